@@ -1,0 +1,102 @@
+#pragma once
+
+#include "engine/ShapeData.h"
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+namespace Lro
+{
+
+constexpr int numVoices = 8;
+constexpr int maxLines = 3;
+constexpr int maxPartials = 32;
+constexpr int lineLength = 32768;
+constexpr int lineMask = lineLength - 1;
+constexpr int subBlockLength = 32;
+
+struct Envelope
+{
+    float amp = 0.0f;
+    int32_t stage = 0; // 0 idle, 1 attack, 2 decay/sustain, 3 release
+    float attackInc = 0.0f;
+    float decayCoef = 0.0f;
+    float releaseCoef = 0.0f;
+    float sustain = 0.0f;
+};
+
+// Slow random wander; never reset by a note-on, so a voice's drift runs on across notes.
+struct DriftGenerator
+{
+    float value = 0.0f;
+    float target = 0.0f;
+    float timer = 0.0f;
+};
+
+struct DelayLine
+{
+    std::vector<float> buffer = std::vector<float> (lineLength, 0.0f);
+    int32_t writePos = 0;
+    float lossState = 0.0f;
+    float dcPrevIn = 0.0f;
+    float dcOut = 0.0f;
+    float detuneRand = 0.0f;
+    double satPrevIn = 0.0;
+    double satPrevF = 0.0;
+    float tapDelay[4] {};
+    float tapOffset[3] {};
+    bool primed = false; // rendered since last cleared: its taps are valid and its buffer may hold sound
+    DriftGenerator drifts[4] {};
+};
+
+struct Voice
+{
+    bool active = false;
+    bool gate = false;
+    int32_t note = -1;
+    int32_t serial = 0;
+    float velocity = 0.0f;
+    Envelope volumeEnv;
+    Envelope modEnv;
+    Envelope strikeEnv;
+    DelayLine delayLines[maxLines];
+    float sampleRate = 48000.0f;
+    float time = 0.0f;
+    float vibratoPhase = 0.0f;
+    float dethumpState[4] {};
+    float pink[3] {};
+    float outDcIn[2] {};
+    float outDcOut[2] {};
+    float svfIc1[2] {};
+    float svfIc2[2] {};
+    double oscRe[maxPartials] {};
+    double oscIm[maxPartials] {};
+    double oscCos[maxPartials] {};
+    double oscSin[maxPartials] {};
+    float partialAmp[maxPartials] {};
+    float partialFreq[maxPartials] {};
+};
+
+struct VoiceEngine
+{
+    Voice voices[numVoices];
+    float sampleRate = 48000.0f;
+    float lfoAPhase = 0.0f;
+    float lfoBPhase = 0.0f;
+    int32_t noteSerial = 0;
+    uint32_t rngState = 0x9e3779b9u;
+    std::atomic<float> modWheel { 0.0f }; // written by block processing
+    std::atomic<float> bend { 0.0f };     // -1..1, written by block processing
+    float bendCentsSmoothed = 0.0f;
+};
+
+void prepareVoices (VoiceEngine& engine, float sampleRate);
+void silenceVoices (VoiceEngine& engine);
+void noteOn (VoiceEngine& engine, const float* params, int note, float velocity);
+void noteOff (VoiceEngine& engine, int note);
+// Adds n samples of every sounding voice into left and right.
+void renderVoices (VoiceEngine& engine, const float* params, const ShapeData& shape,
+                   float* left, float* right, int n);
+
+} // namespace Lro

@@ -1,0 +1,74 @@
+#include "processor/Lirondo4Processor.h"
+
+Lirondo4Processor::Lirondo4Processor()
+    : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      parameters (*this, nullptr, "Lirondo4", Lro::createLayout())
+{
+    for (auto& sample : scopeRing)
+        sample.store (0.0f, std::memory_order_relaxed);
+
+    for (int row = 0; row < Lro::numParams; ++row)
+        paramValues[row] = parameters.getRawParameterValue (Lro::paramSpecs[row].id);
+
+    // The layout already starts every parameter at its table default: that is the sound until the
+    // factory programs exist.
+}
+
+Lirondo4Processor::~Lirondo4Processor() = default;
+
+const juce::String Lirondo4Processor::getName() const { return "Lirondo4"; }
+
+void Lirondo4Processor::prepareToPlay (double newSampleRate, int)
+{
+    if (! (newSampleRate > 0.0))
+        return;
+
+    sampleRate = newSampleRate;
+    Lro::prepareVoices (engine, (float) newSampleRate);
+    Lro::prepareChorus (chorus, (float) newSampleRate);
+    Lro::prepareReverb (reverb, (float) newSampleRate);
+    Lro::prepareLimiter (limiter, newSampleRate);
+
+    if (limiter.length != getLatencySamples())
+        setLatencySamples (limiter.length);
+
+    masterGain.reset (newSampleRate, 0.05);
+    masterGain.setCurrentAndTargetValue (paramValues[Lro::Row::master]->load());
+
+    std::fill (std::begin (sustained), std::end (sustained), false);
+    std::fill (std::begin (keyDown), std::end (keyDown), false);
+    sustainPedal = false;
+    prepared = true;
+}
+
+void Lirondo4Processor::releaseResources() {}
+
+double Lirondo4Processor::getTailLengthSeconds() const { return 10.0; }
+bool Lirondo4Processor::acceptsMidi() const { return true; }
+bool Lirondo4Processor::producesMidi() const { return false; }
+
+juce::AudioProcessorEditor* Lirondo4Processor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+bool Lirondo4Processor::hasEditor() const { return true; }
+
+int Lirondo4Processor::getNumPrograms() { return 1; }
+int Lirondo4Processor::getCurrentProgram() { return currentProgram; }
+void Lirondo4Processor::setCurrentProgram (int) {}
+const juce::String Lirondo4Processor::getProgramName (int) { return {}; }
+void Lirondo4Processor::changeProgramName (int, const juce::String&) {}
+
+void Lirondo4Processor::getStateInformation (juce::MemoryBlock&) {}
+void Lirondo4Processor::setStateInformation (const void*, int) {}
+
+bool Lirondo4Processor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    return layouts.getMainOutputChannelSet() == juce::AudioChannelSet::stereo();
+}
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new Lirondo4Processor();
+}

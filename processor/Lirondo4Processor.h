@@ -1,0 +1,91 @@
+#pragma once
+
+#include "engine/Chorus.h"
+#include "engine/ParamTable.h"
+#include "engine/PeakLimiter.h"
+#include "engine/Reverb.h"
+#include "engine/ShapeData.h"
+#include "engine/Voice.h"
+#include "processor/DisplayBlock.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_audio_utils/juce_audio_utils.h>
+
+#include <atomic>
+
+class Lirondo4Processor : public juce::AudioProcessor
+{
+public:
+    Lirondo4Processor();
+    ~Lirondo4Processor() override;
+
+    const juce::String getName() const override;
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlock;
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    static constexpr int scopeSize = 8192;
+
+    juce::AudioProcessorValueTreeState parameters;
+    juce::MidiKeyboardState keyboardState;
+    // Written by the audio thread with relaxed stores, read by the editor for display only.
+    std::atomic<float> scopeRing[scopeSize];
+    std::atomic<int32_t> scopeWritePos { 0 };
+    std::atomic<float> outputPeak { 0.0f };
+    std::atomic<float> outputLevel { 0.0f };
+    Lro::VoiceEngine engine;
+    float blockParams[Lro::numParams] {};
+    Lro::ChorusState chorus;
+    Lro::ReverbState reverb;
+    Lro::PeakLimiter limiter;
+    std::atomic<float>* paramValues[Lro::numParams] {};
+    // Written by the message thread under shapeLock, which then sets shapeChanged; taken by the audio
+    // thread with a single try-lock.
+    Lro::ShapeData sharedShape {};
+    Lro::ShapeData audioShape {};
+    juce::SpinLock shapeLock;
+    std::atomic<bool> shapeChanged { true };
+    // Refreshed by the audio thread only when a single try-lock succeeds; copied by the editor's timer.
+    Lro::DisplayBlock displayBlock;
+    juce::SpinLock displayLock;
+    int32_t displayCountdown = 0;
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> masterGain;
+    bool sustained[128] {};
+    bool keyDown[128] {};
+    bool sustainPedal = false;
+    int32_t currentProgram = 0;
+    int32_t tone = 0;
+    juce::String patchName;
+    juce::String character { "Any" };
+    bool factory = true;
+    double sampleRate = 48000.0;
+    // Incremented by the message thread; the audio thread silences every voice when it sees a change.
+    std::atomic<int32_t> voiceResetCount { 0 };
+    int32_t voiceResetSeen = 0;
+    float levelSmoothed = 0.0f;
+
+private:
+    void handleMidi (const juce::uint8* data, int numBytes);
+    void releaseNote (int note);
+    void silenceAll();
+    void publishOutput (const float* left, const float* right, int n);
+    void refreshDisplay (int n);
+
+    bool prepared = false; // processBlock renders nothing until the first prepareToPlay
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Lirondo4Processor)
+};
