@@ -6,11 +6,12 @@
 namespace Lro
 {
 
+// Stereo chorus: three modulated taps per side read from one mono ring, low-passed at 3 kHz.
 struct ChorusState
 {
     std::vector<float> ring;
     uint32_t writePos = 0; // counts up and wraps; masked at every use
-    int32_t mask = 0;
+    uint32_t mask = 0;
     float sampleRate = 48000.0f;
     float phase1 = 0.0f;
     float phase2 = 0.0f;

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "engine/Chorus.h"
+#include "engine/FactoryPrograms.h"
 #include "engine/ParamTable.h"
+#include "engine/PatchSnapshot.h"
 #include "engine/PeakLimiter.h"
 #include "engine/Reverb.h"
 #include "engine/ShapeData.h"
@@ -37,6 +39,16 @@ public:
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    // Whole sounds in and out, on the message thread. Each change ends with writeExtraState.
+    void applyProgram (const Lro::FactoryProgram& program);
+    Lro::PatchSnapshot captureSnapshot() const;
+    void applySnapshot (const Lro::PatchSnapshot& snapshot);
+    void selectTone (int index);
+
+    // Shape, tone, names, factory flag and program between the processor and the state tree.
+    void writeExtraState();
+    void readExtraState();
 
     static constexpr int scopeSize = 8192;
 
@@ -84,8 +96,15 @@ private:
     void silenceAll();
     void publishOutput (const float* left, const float* right, int n);
     void refreshDisplay (int n);
+    void setRow (int row, float plainValue);
+    void handOffShape (const Lro::ShapeData& shape);
+    Lro::ShapeData copySharedShape() const;
 
     bool prepared = false; // processBlock renders nothing until the first prepareToPlay
+
+    // Serialises the state tree and the sound descriptors between the host's state calls and the
+    // message thread. Never taken on the audio thread.
+    juce::CriticalSection stateLock;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Lirondo4Processor)
 };

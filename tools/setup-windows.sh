@@ -1,0 +1,139 @@
+#!/usr/bin/env bash
+# Installs the Windows cross toolchain (MinGW-w64), Wine and the tools the Windows tests use, and
+# cross-builds static libpng and libjpeg-turbo for Windows from Debian's own source packages, because
+# Debian's JUCE links the system's image libraries and Debian ships only zlib for MinGW.
+#
+# The libraries go to build-windows-deps/ in this tree. A copy is kept under ~/.cache, keyed by this
+# script, the cross compiler and the exact source versions, so a second run (or a fresh clone on the
+# same machine) only copies it. Safe to run again.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+deps=${LIRONDO4_WINDOWS_DEPS:-$root/build-windows-deps}
+triple=x86_64-w64-mingw32
+
+packages=(
+  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+  mingw-w64-x86-64-dev libz-mingw-w64-dev
+  wine wine64
+  xvfb xauth x11-utils x11-apps xdotool imagemagick
+  cmake ninja-build ccache dpkg-dev
+  libpng-dev libjpeg62-turbo-dev
+)
+
+sudo_cmd=()
+if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo_cmd[@]}" apt-get update
+  "${sudo_cmd[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+# The Windows libraries are built from the same source versions as the machine's own -dev packages.
+png_src=$(dpkg-query -W -f='${source:Package}=${source:Version}' libpng-dev)
+jpeg_src=$(dpkg-query -W -f='${source:Package}=${source:Version}' libjpeg62-turbo-dev)
+key=$( { cat "$0" cmake/mingw-w64.cmake; "$triple-gcc-posix" --version | head -1;
+         echo "$png_src $jpeg_src"; } | sha256sum | cut -c1-16)
+
+if [ -f "$deps/.key" ] && [ "$(cat "$deps/.key")" = "$key" ]; then
+  echo "setup-windows: image libraries up to date in $deps"
+  exit 0
+fi
+
+cache_root=${XDG_CACHE_HOME:-${HOME:-/nonexistent}/.cache}/lirondo4
+cached=$cache_root/mingw-deps-$key
+if [ -f "$cached/.key" ]; then
+  rm -rf "$deps"
+  mkdir -p "$(dirname "$deps")"
+  cp -a "$cached" "$deps"
+  echo "setup-windows: image libraries copied from $cached"
+  exit 0
+fi
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# A private apt configuration with deb-src entries for the Debian archives the machine already
+# uses; the machine's own sources are left as they are.
+apt_dir=$work/apt
+mkdir -p "$apt_dir/sources.list.d" "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial"
+: > "$apt_dir/sources.list"
+for f in /etc/apt/sources.list.d/*.sources; do
+  [ -f "$f" ] || continue
+  # Keeps the stanzas of Debian's archives, as source entries.
+  awk 'BEGIN { RS = ""; ORS = "\n\n" }
+       /(^|\n)Types:[^\n]*deb/ && /(^|\n)URIs:[^\n]*debian/ {
+         sub(/(^|\n)Types:[^\n]*/, "\nTypes: deb-src"); print }' "$f" \
+    >> "$apt_dir/sources.list.d/lirondo4-src.sources"
+done
+if [ -f /etc/apt/sources.list ]; then
+  sed -n 's/^[[:space:]]*deb[[:space:]]\+\(.*debian.*\)$/deb-src \1/p' /etc/apt/sources.list \
+    >> "$apt_dir/sources.list"
+fi
+apt_opts=(-o "Dir::Etc::SourceList=$apt_dir/sources.list"
+          -o "Dir::Etc::SourceParts=$apt_dir/sources.list.d"
+          -o "Dir::State::Lists=$apt_dir/lists"
+          -o "Dir::Cache=$apt_dir/cache"
+          -o "APT::Sandbox::User=root")
+apt-get "${apt_opts[@]}" update -qq
+# The exact version when the archive still has it, else the newest of the same package that the
+# archive can deliver (a suite's index may name a version its mirror no longer serves).
+fetch_source() {
+  local name=${1%%=*} v
+  for v in "${1#*=}" $(apt-cache "${apt_opts[@]}" showsrc "$name" | awk '/^Version:/ { print $2 }' |
+                       sort -V -r -u); do
+    if (cd "$work" && apt-get "${apt_opts[@]}" source -qq "$name=$v" > /dev/null 2>&1); then
+      echo "setup-windows: $name $v"
+      return 0
+    fi
+  done
+  echo "setup-windows: no source of $name could be fetched" >&2
+  return 1
+}
+fetch_source "$png_src"
+fetch_source "$jpeg_src"
+
+out=$work/out
+mkdir -p "$out"
+cross=(-G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake"
+       -DCMAKE_INSTALL_PREFIX="$out" -DCMAKE_POSITION_INDEPENDENT_CODE=ON)
+
+png_dir=$(find "$work" -maxdepth 1 -type d -name 'libpng1.6-*' | head -1)
+cmake -S "$png_dir" -B "$work/build-png" "${cross[@]}" \
+  -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF -DSKIP_INSTALL_PROGRAMS=ON \
+  -DSKIP_INSTALL_FILES=ON > "$work/png-configure.log"
+cmake --build "$work/build-png" --parallel "$(nproc)" > "$work/png-build.log"
+cmake --install "$work/build-png" > /dev/null
+
+# No SIMD: JUCE only decodes two images with it, and the SIMD code needs an assembler.
+jpeg_dir=$(find "$work" -maxdepth 1 -type d -name 'libjpeg-turbo-*' | head -1)
+cmake -S "$jpeg_dir" -B "$work/build-jpeg" "${cross[@]}" \
+  -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_SIMD=OFF -DWITH_TURBOJPEG=OFF -DWITH_JPEG8=OFF \
+  > "$work/jpeg-configure.log"
+cmake --build "$work/build-jpeg" --parallel "$(nproc)" --target jpeg-static > "$work/jpeg-build.log"
+install -d "$out/lib" "$out/include"
+install -m 644 "$work/build-jpeg/libjpeg.a" "$out/lib/"
+install -m 644 "$work/build-jpeg/jconfig.h" "$jpeg_dir/jpeglib.h" "$jpeg_dir/jmorecfg.h" \
+  "$jpeg_dir/jerror.h" "$jpeg_dir/jpegint.h" "$out/include/"
+# JUCE's JPEG loader includes jpegint.h and Windows' RPC headers before jpeglib.h; the Windows
+# jconfig.h would then skip its boolean typedef, so it is made unconditional (the same type as RPC's).
+sed -i '/#ifndef __RPCNDR_H__/,/#endif/{/#ifndef __RPCNDR_H__/d;/#endif/d}' "$out/include/jconfig.h"
+grep -q '^typedef unsigned char boolean;' "$out/include/jconfig.h"
+
+(cd "$work" && ls -1 *.dsc) > "$out/SOURCES"
+echo "$key" > "$out/.key"
+if mkdir -p "$cache_root" 2>/dev/null; then
+  rm -rf "$cached.tmp"
+  cp -a "$out" "$cached.tmp" && mv "$cached.tmp" "$cached"
+  # Older keys are dropped so the cache stays one copy.
+  find "$cache_root" -maxdepth 1 -name 'mingw-deps-*' ! -name "mingw-deps-$key" -exec rm -rf {} +
+fi
+rm -rf "$deps"
+mkdir -p "$(dirname "$deps")"
+cp -a "$out" "$deps"
+echo "setup-windows: image libraries built into $deps"
