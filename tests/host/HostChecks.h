@@ -1,0 +1,190 @@
+#pragma once
+
+// What every host test checks of a loaded Lirondo4 plug-in, whatever its format or platform: the
+// identity, the 80 table parameters with their names and default texts, the latency, the output bus
+// and finite audio from notes. Header-only so that the Linux and the Windows host programs share it.
+
+#include "engine/ParamTable.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <cmath>
+#include <iostream>
+
+namespace LroHost
+{
+
+struct Checker
+{
+    int passed = 0;
+    int failed = 0;
+
+    void expect (bool ok, const juce::String& what)
+    {
+        if (ok)
+        {
+            ++passed;
+            return;
+        }
+
+        ++failed;
+        std::cout << "FAILED: " << what << std::endl;
+    }
+
+    // The closing line CI reads.
+    int finish() const
+    {
+        std::cout << passed << " passed, " << failed << " failed" << std::endl;
+        return failed == 0 ? 0 : 1;
+    }
+};
+
+inline juce::String quoted (const juce::String& s) { return "\"" + s + "\""; }
+
+inline void checkIdentity (Checker& c, const juce::PluginDescription& d)
+{
+    c.expect (d.name == "Lirondo4", "name is " + quoted (d.name));
+    c.expect (d.manufacturerName == "Tovena", "manufacturer is " + quoted (d.manufacturerName));
+    c.expect (d.isInstrument, "is an instrument");
+    c.expect (d.version == "0.1.0", "version is " + quoted (d.version));
+    c.expect (d.numInputChannels == 0, "input channels: " + juce::String (d.numInputChannels));
+    c.expect (d.numOutputChannels == 2, "output channels: " + juce::String (d.numOutputChannels));
+}
+
+// The wrapper adds parameters of its own (bypass, program, MIDI controllers); the table's rows come
+// first, in row order.
+inline bool isWrapperParameter (juce::AudioPluginInstance& p, juce::AudioProcessorParameter& param)
+{
+    const auto name = param.getName (128);
+    return &param == p.getBypassParameter() || name == "Program" || name.startsWith ("MIDI CC ");
+}
+
+inline void checkParameters (Checker& c, juce::AudioPluginInstance& p)
+{
+    juce::Array<juce::AudioProcessorParameter*> table;
+
+    for (auto* param : p.getParameters())
+        if (! isWrapperParameter (p, *param))
+            table.add (param);
+
+    c.expect (table.size() == Lro::numParams, "table parameters: " + juce::String (table.size()));
+
+    for (int row = 0; row < juce::jmin (table.size(), Lro::numParams); ++row)
+    {
+        auto& param = *table[row];
+        const auto& spec = Lro::paramSpecs[row];
+        const auto name = param.getName (128);
+        const auto text = param.getText (param.getDefaultValue(), 128);
+        const auto expected = Lro::formatParamValue (row, spec.def);
+        c.expect (name == spec.name, "row " + juce::String (row) + " name " + quoted (name)
+                                         + ", expected " + quoted (spec.name));
+        c.expect (text == expected, "row " + juce::String (row) + " default text " + quoted (text)
+                                        + ", expected " + quoted (expected));
+    }
+}
+
+// The limiter's look-ahead: max(8, round(0.0015 x rate)).
+inline int expectedLatency (double rate) { return juce::jmax (8, juce::roundToInt (0.0015 * rate)); }
+
+// A plug-in that sets its latency while it is being activated reports the change through the host's
+// run loop (at once where the plug-in shares the host's message thread, as on Windows; later from
+// the plug-in's own message thread on Linux), so the loop runs until the report is in.
+inline void checkLatency (Checker& c, juce::AudioPluginInstance& p, double rate)
+{
+    p.prepareToPlay (rate, 512);
+
+    for (int wait = 0; wait < 100 && p.getLatencySamples() != expectedLatency (rate); ++wait)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+
+    c.expect (p.getLatencySamples() == expectedLatency (rate),
+              "latency at " + juce::String (rate) + " Hz: " + juce::String (p.getLatencySamples()));
+    p.releaseResources();
+}
+
+inline void checkBuses (Checker& c, juce::AudioPluginInstance& p)
+{
+    c.expect (p.getBusCount (true) == 0, "input buses: " + juce::String (p.getBusCount (true)));
+    c.expect (p.getBusCount (false) == 1, "output buses: " + juce::String (p.getBusCount (false)));
+
+    if (auto* bus = p.getBus (false, 0))
+    {
+        c.expect (bus->getDefaultLayout() == juce::AudioChannelSet::stereo(),
+                  "output bus layout " + bus->getDefaultLayout().getDescription());
+        c.expect (bus->getName() == "Output", "output bus name " + quoted (bus->getName()));
+    }
+}
+
+// A chord, a single note with the sustain pedal and a short high note: MIDI channel 1 and 3.
+inline juce::MidiMessageSequence testNotes (double rate)
+{
+    juce::MidiMessageSequence seq;
+    const auto at = [rate] (double seconds) { return std::round (seconds * rate); };
+
+    for (int note : { 48, 55, 60, 64 })
+    {
+        seq.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), at (0.05));
+        seq.addEvent (juce::MidiMessage::noteOff (1, note), at (0.9));
+    }
+
+    seq.addEvent (juce::MidiMessage::controllerEvent (3, 64, 127), at (1.0));
+    seq.addEvent (juce::MidiMessage::noteOn (3, 57, (juce::uint8) 80), at (1.0));
+    seq.addEvent (juce::MidiMessage::noteOff (3, 57), at (1.3));
+    seq.addEvent (juce::MidiMessage::controllerEvent (3, 64, 0), at (1.8));
+    seq.addEvent (juce::MidiMessage::noteOn (1, 84, (juce::uint8) 127), at (2.0));
+    seq.addEvent (juce::MidiMessage::noteOff (1, 84), at (2.2));
+    seq.updateMatchedPairs();
+    return seq;
+}
+
+// Renders the test notes in blocks of blockSize samples.
+inline juce::AudioBuffer<float> render (juce::AudioPluginInstance& p, double rate, int blockSize,
+                                        double seconds)
+{
+    p.enableAllBuses();
+    p.prepareToPlay (rate, blockSize);
+
+    const auto total = (int) std::round (seconds * rate);
+    const auto channels = juce::jmax (p.getTotalNumInputChannels(), p.getTotalNumOutputChannels());
+    juce::AudioBuffer<float> out (p.getTotalNumOutputChannels(), total);
+    juce::AudioBuffer<float> block (channels, blockSize);
+    const auto notes = testNotes (rate);
+    int next = 0;
+
+    for (int start = 0; start < total; start += blockSize)
+    {
+        const auto n = juce::jmin (blockSize, total - start);
+        juce::MidiBuffer midi;
+
+        while (next < notes.getNumEvents() && notes.getEventTime (next) < start + n)
+        {
+            const auto& m = notes.getEventPointer (next)->message;
+            midi.addEvent (m, (int) notes.getEventTime (next) - start);
+            ++next;
+        }
+
+        block.setSize (channels, n, false, false, true);
+        block.clear();
+        p.processBlock (block, midi);
+
+        for (int ch = 0; ch < out.getNumChannels(); ++ch)
+            out.copyFrom (ch, start, block, ch, 0, n);
+    }
+
+    p.releaseResources();
+    return out;
+}
+
+inline void checkFiniteAudio (Checker& c, const juce::AudioBuffer<float>& audio)
+{
+    int bad = 0;
+
+    for (int ch = 0; ch < audio.getNumChannels(); ++ch)
+        for (int i = 0; i < audio.getNumSamples(); ++i)
+            if (! std::isfinite (audio.getSample (ch, i)))
+                ++bad;
+
+    c.expect (audio.getNumChannels() == 2, "rendered channels: " + juce::String (audio.getNumChannels()));
+    c.expect (bad == 0, juce::String (bad) + " samples are not finite");
+}
+
+} // namespace LroHost

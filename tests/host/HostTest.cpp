@@ -1,0 +1,195 @@
+#include "engine/ParamTable.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_events/juce_events.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <memory>
+
+namespace
+{
+const juce::File artefacts { LIRONDO4_ARTEFACTS };
+
+enum class Form { lv2, vst3 };
+
+std::string formName (const testing::TestParamInfo<Form>& info) { return info.param == Form::lv2 ? "Lv2" : "Vst3"; }
+
+// Finds the plug-in the way a host does: LV2 by URI after scanning the bundle's folder, VST3 by its bundle.
+juce::PluginDescription describe (Form form, juce::AudioPluginFormat& format)
+{
+    juce::OwnedArray<juce::PluginDescription> found;
+    if (form == Form::lv2)
+    {
+        const juce::FileSearchPath path (artefacts.getChildFile ("LV2").getFullPathName());
+        const auto ids = format.searchPathsForPlugins (path, true, false);
+        if (ids.contains ("urn:tovena:lirondo4"))
+            format.findAllTypesForFile (found, "urn:tovena:lirondo4");
+    }
+    else
+    {
+        format.findAllTypesForFile (found, artefacts.getChildFile ("VST3/Lirondo4.vst3").getFullPathName());
+    }
+    return found.isEmpty() ? juce::PluginDescription {} : *found.getFirst();
+}
+
+std::unique_ptr<juce::AudioPluginFormat> makeFormat (Form form)
+{
+    if (form == Form::lv2)
+        return std::make_unique<juce::LV2PluginFormat>();
+    return std::make_unique<juce::VST3PluginFormat>();
+}
+
+class HostedPlugin : public testing::TestWithParam<Form>
+{
+protected:
+    void SetUp() override
+    {
+        format = makeFormat (GetParam());
+        description = describe (GetParam(), *format);
+        ASSERT_TRUE (description.name.isNotEmpty()) << "plug-in not found in " << artefacts.getFullPathName();
+        juce::String error;
+        instance = format->createInstanceFromDescription (description, 48000.0, 512, error);
+        ASSERT_NE (instance, nullptr) << error;
+    }
+
+    void TearDown() override
+    {
+        instance.reset();
+        format.reset();
+    }
+
+    std::unique_ptr<juce::AudioPluginFormat> format;
+    juce::PluginDescription description;
+    std::unique_ptr<juce::AudioPluginInstance> instance;
+};
+
+TEST_P (HostedPlugin, IdentityIsAnInstrumentByTovena)
+{
+    EXPECT_EQ (description.name, "Lirondo4");
+    EXPECT_EQ (description.manufacturerName, "Tovena");
+    EXPECT_TRUE (description.isInstrument);
+    EXPECT_EQ (instance->getName(), "Lirondo4");
+    EXPECT_TRUE (instance->acceptsMidi());
+    EXPECT_FALSE (instance->producesMidi());
+    EXPECT_TRUE (instance->hasEditor());
+}
+
+TEST_P (HostedPlugin, OneStereoOutputBusAndNoInput)
+{
+    EXPECT_EQ (instance->getBusCount (true), 0);
+    ASSERT_EQ (instance->getBusCount (false), 1);
+    EXPECT_EQ (instance->getBus (false, 0)->getCurrentLayout(), juce::AudioChannelSet::stereo());
+    EXPECT_EQ (instance->getTotalNumOutputChannels(), 2);
+}
+
+// Wrappers add parameters of their own (bypass, program, VST3's MIDI controller emulation), and an LV2
+// host lists parameters by symbol, so ours are found by name.
+bool isWrapperParameter (const juce::String& name)
+{
+    return name == "Bypass" || name == "Program" || name.startsWith ("MIDI CC ");
+}
+
+TEST_P (HostedPlugin, EightyAutomatableParametersWithTheirNamesAndTexts)
+{
+    std::map<juce::String, juce::AudioProcessorParameter*> byName;
+    for (auto* param : instance->getParameters())
+        if (! isWrapperParameter (param->getName (100)))
+            byName[param->getName (100)] = param;
+
+    EXPECT_EQ (byName.size(), (size_t) Lro::numParams);
+    for (int row = 0; row < Lro::numParams; ++row)
+    {
+        const auto& spec = Lro::paramSpecs[row];
+        const auto found = byName.find (spec.name);
+        ASSERT_NE (found, byName.end()) << spec.name;
+        auto* param = found->second;
+        EXPECT_TRUE (param->isAutomatable()) << spec.id;
+
+        const juce::NormalisableRange<float> range { spec.min, spec.max, spec.integer ? 1.0f : 0.0f,
+                                                     spec.logSkew ? Lro::logSkewFor (spec) : 1.0f };
+        const float value = range.convertFrom0to1 (param->getValue());
+        const auto text = param->getCurrentValueAsText();
+
+        if (GetParam() == Form::vst3)
+        {
+            const auto expected = row == Lro::Row::sieve ? Lro::partialSetNames[juce::roundToInt (value)]
+                                                         : Lro::formatParamValue (row, value);
+            EXPECT_EQ (text, expected) << spec.id;
+        }
+        else
+        {
+            // LV2 carries no value text of the plug-in's own: the host shows the plain value, which it
+            // normalises linearly over the port's range.
+            const float plain = spec.min + param->getValue() * (spec.max - spec.min);
+            EXPECT_NEAR (text.getFloatValue(), plain, std::abs (plain) * 1e-3f + 1e-3f) << spec.id << " " << text;
+        }
+    }
+}
+
+TEST_P (HostedPlugin, LatencyIsTheLimiterLookAhead)
+{
+    // An LV2 instance keeps the rate it was made with, so each rate gets its own instance. A VST3 host
+    // hears of a latency change through the message thread and an LV2 host reads it from the latency
+    // port after a run: play a few blocks and let messages through before asking.
+    for (const auto& [rate, latency] : { std::pair { 44100.0, 66 }, std::pair { 48000.0, 72 } })
+    {
+        juce::String error;
+        auto atRate = format->createInstanceFromDescription (description, rate, 512, error);
+        ASSERT_NE (atRate, nullptr) << error;
+        atRate->enableAllBuses();
+        atRate->prepareToPlay (rate, 512);
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+        for (int i = 0; i < 4; ++i)
+            atRate->processBlock (buffer, midi);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        EXPECT_EQ (atRate->getLatencySamples(), latency) << rate;
+        atRate->releaseResources();
+    }
+}
+
+TEST_P (HostedPlugin, NotesRenderFiniteAudio)
+{
+    instance->enableAllBuses();
+    instance->prepareToPlay (48000.0, 512);
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    float peak = 0.0f;
+
+    for (int block = 0; block < 200; ++block)
+    {
+        midi.clear();
+        if (block == 1)
+            for (int note : { 48, 55, 60, 64, 67 })
+                midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), 17 * note % 512);
+        if (block == 120)
+            for (int note : { 48, 55, 60, 64, 67 })
+                midi.addEvent (juce::MidiMessage::noteOff (1, note), 0);
+
+        buffer.clear();
+        instance->processBlock (buffer, midi);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < 512; ++i)
+            {
+                const float x = buffer.getSample (ch, i);
+                ASSERT_TRUE (std::isfinite (x)) << "block " << block;
+                ASSERT_LE (std::abs (x), 1.0f);
+                peak = std::max (peak, std::abs (x));
+            }
+    }
+    instance->releaseResources();
+    RecordProperty ("peak", std::to_string (peak));
+}
+
+INSTANTIATE_TEST_SUITE_P (Forms, HostedPlugin, testing::Values (Form::lv2, Form::vst3), formName);
+} // namespace
+
+int main (int argc, char** argv)
+{
+    testing::InitGoogleTest (&argc, argv);
+    juce::ScopedJuceInitialiser_GUI juce;
+    return RUN_ALL_TESTS();
+}
