@@ -10,7 +10,7 @@ using Lro::paramSpecs;
 
 TEST (ParamTable, RowsHaveUniqueIdsGroupsAndSaneRanges)
 {
-    std::set<std::string> ids;
+    std::set<std::string> ids, names;
     const std::set<std::string> units { "", "dB/oct", "dB", "oct", "Hz", "ms", "s", "V", "ct", "semitones" };
     struct GroupRange { int first, last; const char* group; };
     const GroupRange groups[] = { { 0, 25, "strike" }, { 26, 32, "motion" }, { 33, 54, "string" },
@@ -24,6 +24,7 @@ TEST (ParamTable, RowsHaveUniqueIdsGroupsAndSaneRanges)
     {
         const auto& spec = paramSpecs[row];
         EXPECT_TRUE (ids.insert (spec.id).second) << spec.id;
+        EXPECT_TRUE (names.insert (spec.name).second) << spec.name; // hosts list parameters by name
         EXPECT_LT (spec.min, spec.max) << spec.id;
         EXPECT_GE (spec.def, spec.min) << spec.id;
         EXPECT_LE (spec.def, spec.max) << spec.id;
