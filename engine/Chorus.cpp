@@ -10,7 +10,7 @@ namespace
 {
 constexpr float twoPi = 6.28318530717958647692f;
 
-// Reads `delay` samples behind the newest sample, at `newest`, by linear interpolation. The integer part is
+// Linear interpolation `delay` samples behind the slot `newest`. The integer part is
 // subtracted in unsigned arithmetic so the ring index keeps full precision however long the chorus runs.
 inline float readRing (const float* ring, uint32_t mask, uint32_t newest, float delay)
 {
@@ -19,6 +19,10 @@ inline float readRing (const float* ring, uint32_t mask, uint32_t newest, float 
     const uint32_t q = newest - whole;
     return (1.0f - frac) * ring[q & mask] + frac * ring[(q - 1u) & mask];
 }
+
+// Out-of-range settings must not read past the ring (or convert a NaN to an index); inside the parameter
+// ranges this never binds.
+inline float limitDelay (float delay, float maxDelay) { return std::min (std::max (0.0f, delay), maxDelay); }
 } // namespace
 
 void prepareChorus (ChorusState& chorus, float sampleRate)
@@ -52,7 +56,6 @@ void processChorus (ChorusState& chorus, float* left, float* right, int n, float
     const float norm = 1.0f / (1.0f + 0.6f * mix);
     const float c = chorus.lowpassCoef;
 
-    // Out-of-range settings must not read past the ring; inside the parameter ranges this never binds.
     const auto maxDelay = (float) (chorus.ring.size() - 2u);
 
     float baseA[3], baseB[3], offset1[3], offset2[3];
@@ -94,8 +97,8 @@ void processChorus (ChorusState& chorus, float* left, float* right, int n, float
             const float dA = (0.75f * std::sin (a1) + 0.25f * std::sin (a2) + 1.0f) * depthSamples + baseA[j];
             const float dB = (1.0f - 0.75f * std::sin (a1 + 1.05f) - 0.25f * std::sin (a2 + 2.1f)) * depthSamples
                              + baseB[j];
-            sumA += readRing (ring, mask, writePos, std::clamp (dA, 0.0f, maxDelay));
-            sumB += readRing (ring, mask, writePos, std::clamp (dB, 0.0f, maxDelay));
+            sumA += readRing (ring, mask, writePos, limitDelay (dA, maxDelay));
+            sumB += readRing (ring, mask, writePos, limitDelay (dB, maxDelay));
         }
         ++writePos;
 

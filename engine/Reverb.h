@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/PitchShifter.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -7,28 +9,23 @@ namespace Lro
 {
 
 constexpr int reverbLines = 8;
+constexpr int reverbLineSize = 32768;
+constexpr uint32_t reverbLineMask = reverbLineSize - 1;
+constexpr int reverbMaxLength = 32766;
 
-struct PitchShifter
-{
-    std::vector<float> buffer;
-    uint32_t writePos = 0; // counts up and wraps; masked at every use
-    int32_t mask = 0;
-    float sampleRate = 48000.0f;
-    float phase = 0.0f;
-    float window = 0.05f;
-};
-
+// Eight-line feedback delay network with a Householder mix. Lines 2 and 5 pass through pitch shifters
+// (up and down) in the feedback path, so the tail drifts further from its pitch at every trip.
 struct ReverbState
 {
     std::vector<float> delayLines[reverbLines];
     int32_t length[reverbLines] {};
-    int32_t writePos[reverbLines] {};
+    uint32_t writePos[reverbLines] {}; // folded into 0..32767 after each block
     float gain[reverbLines] {};
     float dampState[reverbLines] {};
     float sampleRate = 48000.0f;
     float dampCoef = 0.0f;
     float shiftCents = 0.0f;
-    PitchShifter shifters[2];
+    PitchShifter shifters[2]; // upward, downward
 };
 
 void prepareReverb (ReverbState& reverb, float sampleRate);
