@@ -22,8 +22,16 @@ endif()
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-# JUCE's CMake package is the host's (its juceaide helper runs on the build machine).
+# JUCE's CMake package is the build machine's (its juceaide helper runs there); the cross search
+# does not look in Debian's multiarch folder, so it is named.
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE BOTH)
+if(NOT JUCE_DIR)
+    file(GLOB LIRONDO4_JUCE_DIRS /usr/lib/*-linux-gnu/cmake/JUCE-* /usr/lib/cmake/JUCE-*)
+    if(LIRONDO4_JUCE_DIRS)
+        list(GET LIRONDO4_JUCE_DIRS 0 LIRONDO4_JUCE_DIR)
+        set(JUCE_DIR "${LIRONDO4_JUCE_DIR}" CACHE PATH "JUCE's CMake package")
+    endif()
+endif()
 
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")

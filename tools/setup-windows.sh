@@ -7,7 +7,8 @@
 # script, the cross compiler and the exact source versions, so a second run (or a fresh clone on the
 # same machine) only copies it. Safe to run again.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+self=$(readlink -f "$0")
+cd "$(dirname "$self")/.."
 root=$PWD
 deps=${LIRONDO4_WINDOWS_DEPS:-$root/build-windows-deps}
 triple=x86_64-w64-mingw32
@@ -37,7 +38,7 @@ fi
 # The Windows libraries are built from the same source versions as the machine's own -dev packages.
 png_src=$(dpkg-query -W -f='${source:Package}=${source:Version}' libpng-dev)
 jpeg_src=$(dpkg-query -W -f='${source:Package}=${source:Version}' libjpeg62-turbo-dev)
-key=$( { cat "$0" cmake/mingw-w64.cmake; "$triple-gcc-posix" --version | head -1;
+key=$( { cat "$self" cmake/mingw-w64.cmake; "$triple-gcc-posix" --version | head -1;
          echo "$png_src $jpeg_src"; } | sha256sum | cut -c1-16)
 
 if [ -f "$deps/.key" ] && [ "$(cat "$deps/.key")" = "$key" ]; then
@@ -100,22 +101,27 @@ fetch_source "$jpeg_src"
 
 out=$work/out
 mkdir -p "$out"
+# Runs a build step quietly; on failure shows the end of its log.
+logged() {
+  local log=$work/$1
+  shift
+  "$@" > "$log" 2>&1 || { tail -40 "$log" >&2; echo "setup-windows: failed: $*" >&2; return 1; }
+}
 cross=(-G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake"
        -DCMAKE_INSTALL_PREFIX="$out" -DCMAKE_POSITION_INDEPENDENT_CODE=ON)
 
 png_dir=$(find "$work" -maxdepth 1 -type d -name 'libpng1.6-*' | head -1)
-cmake -S "$png_dir" -B "$work/build-png" "${cross[@]}" \
+logged png-configure.log cmake -S "$png_dir" -B "$work/build-png" "${cross[@]}" \
   -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF -DSKIP_INSTALL_PROGRAMS=ON \
-  -DSKIP_INSTALL_FILES=ON > "$work/png-configure.log"
-cmake --build "$work/build-png" --parallel "$(nproc)" > "$work/png-build.log"
-cmake --install "$work/build-png" > /dev/null
+  -DSKIP_INSTALL_FILES=ON
+logged png-build.log cmake --build "$work/build-png" --parallel "$(nproc)"
+logged png-install.log cmake --install "$work/build-png"
 
 # No SIMD: JUCE only decodes two images with it, and the SIMD code needs an assembler.
 jpeg_dir=$(find "$work" -maxdepth 1 -type d -name 'libjpeg-turbo-*' | head -1)
-cmake -S "$jpeg_dir" -B "$work/build-jpeg" "${cross[@]}" \
-  -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_SIMD=OFF -DWITH_TURBOJPEG=OFF -DWITH_JPEG8=OFF \
-  > "$work/jpeg-configure.log"
-cmake --build "$work/build-jpeg" --parallel "$(nproc)" --target jpeg-static > "$work/jpeg-build.log"
+logged jpeg-configure.log cmake -S "$jpeg_dir" -B "$work/build-jpeg" "${cross[@]}" \
+  -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_SIMD=OFF -DWITH_TURBOJPEG=OFF -DWITH_JPEG8=OFF
+logged jpeg-build.log cmake --build "$work/build-jpeg" --parallel "$(nproc)" --target jpeg-static
 install -d "$out/lib" "$out/include"
 install -m 644 "$work/build-jpeg/libjpeg.a" "$out/lib/"
 install -m 644 "$work/build-jpeg/jconfig.h" "$jpeg_dir/jpeglib.h" "$jpeg_dir/jmorecfg.h" \
