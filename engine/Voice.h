@@ -24,6 +24,9 @@ struct Envelope
     float decayCoef = 0.0f;
     float releaseCoef = 0.0f;
     float sustain = 0.0f;
+    // Samples since the attack began: the attack level is attackStep * attackInc, not a running sum,
+    // so that even a 20-second attack at 192 kHz ends on its own sample.
+    int32_t attackStep = 0;
 };
 
 // Slow random wander; never reset by a note-on, so a voice's drift runs on across notes.
@@ -37,6 +40,8 @@ struct DriftGenerator
 struct DelayLine
 {
     std::vector<float> buffer = std::vector<float> (lineLength, 0.0f);
+    // Next write index. It counts up from 0 after a clear and, once the whole ring has been written,
+    // folds back into lineLength..2 * lineLength - 1, so it also says how much of the ring holds sound.
     int32_t writePos = 0;
     float lossState = 0.0f;
     float dcPrevIn = 0.0f;
@@ -98,5 +103,16 @@ void noteOff (VoiceEngine& engine, int note);
 // Adds n samples of every sounding voice into left and right.
 void renderVoices (VoiceEngine& engine, const float* params, const ShapeData& shape,
                    float* left, float* right, int n);
+
+// Adds one sub-block (len 1..32) of one voice into outL and outR; ends the voice when its volume
+// envelope has finished.
+void renderVoiceBlock (Voice& voice, const float* params, const ShapeData& shape, float* outL, float* outR,
+                       int len, float sinA, float sinB, float modWheel, float bendCents, uint32_t& rngState);
+
+// Advances a drift generator by dt seconds at `rate` Hz and returns its value, about -1..1.
+float stepDrift (DriftGenerator& drift, float dt, float rate, uint32_t& rngState);
+
+// Empties a line: only the samples written since it was last cleared can be non-zero.
+void clearDelayLine (DelayLine& line);
 
 } // namespace Lro
