@@ -10,8 +10,8 @@ Lirondo4Processor::Lirondo4Processor()
     for (int row = 0; row < Lro::numParams; ++row)
         paramValues[row] = parameters.getRawParameterValue (Lro::paramSpecs[row].id);
 
-    // The layout already starts every parameter at its table default: that is the sound until the
-    // factory programs exist.
+    // Loading, not choosing: no voice reset is requested and currentProgram stays 0.
+    applyProgram (Lro::factoryPrograms().front());
 }
 
 Lirondo4Processor::~Lirondo4Processor() = default;
@@ -53,15 +53,6 @@ juce::AudioProcessorEditor* Lirondo4Processor::createEditor()
 }
 
 bool Lirondo4Processor::hasEditor() const { return true; }
-
-int Lirondo4Processor::getNumPrograms() { return 1; }
-int Lirondo4Processor::getCurrentProgram() { return currentProgram; }
-void Lirondo4Processor::setCurrentProgram (int) {}
-const juce::String Lirondo4Processor::getProgramName (int) { return {}; }
-void Lirondo4Processor::changeProgramName (int, const juce::String&) {}
-
-void Lirondo4Processor::getStateInformation (juce::MemoryBlock&) {}
-void Lirondo4Processor::setStateInformation (const void*, int) {}
 
 bool Lirondo4Processor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {

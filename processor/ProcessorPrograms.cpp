@@ -1,0 +1,140 @@
+#include "processor/Lirondo4Processor.h"
+
+#include "engine/Tones.h"
+
+#include <cmath>
+
+namespace
+{
+    bool isProgramIndex (int index)
+    {
+        return static_cast<unsigned int> (index) < static_cast<unsigned int> (Lro::factoryPrograms().size());
+    }
+}
+
+int Lirondo4Processor::getNumPrograms() { return static_cast<int> (Lro::factoryPrograms().size()); }
+
+// No lock: hosts may ask from any thread, and the value is a single word that only the message thread
+// and setStateInformation write.
+int Lirondo4Processor::getCurrentProgram() { return currentProgram; }
+
+void Lirondo4Processor::setCurrentProgram (int index)
+{
+    if (! isProgramIndex (index))
+        return;
+
+    {
+        const juce::ScopedLock lock (stateLock);
+        currentProgram = index;
+    }
+
+    applyProgram (Lro::factoryPrograms()[static_cast<size_t> (index)]);
+    ++voiceResetCount;
+}
+
+const juce::String Lirondo4Processor::getProgramName (int index)
+{
+    if (! isProgramIndex (index))
+        return {};
+
+    return Lro::factoryPrograms()[static_cast<size_t> (index)].name;
+}
+
+// The factory names are fixed.
+void Lirondo4Processor::changeProgramName (int, const juce::String&) {}
+
+void Lirondo4Processor::setRow (int row, float plainValue)
+{
+    // A range cannot limit NaN: a non-finite value leaves the row as it is.
+    if (! std::isfinite (plainValue))
+        return;
+
+    // Through the host parameter, so the value is limited and snapped by its range and the host hears of it.
+    if (auto* param = parameters.getParameter (Lro::paramSpecs[row].id))
+        param->setValueNotifyingHost (param->convertTo0to1 (plainValue));
+}
+
+void Lirondo4Processor::handOffShape (const Lro::ShapeData& shape)
+{
+    const juce::SpinLock::ScopedLockType lock (shapeLock);
+    sharedShape = shape;
+    shapeChanged.store (true);
+}
+
+Lro::ShapeData Lirondo4Processor::copySharedShape() const
+{
+    const juce::SpinLock::ScopedLockType lock (shapeLock);
+    return sharedShape;
+}
+
+void Lirondo4Processor::applyProgram (const Lro::FactoryProgram& program)
+{
+    for (int row = 0; row < Lro::numParams; ++row)
+        setRow (row, program.values[row]);
+
+    handOffShape (program.shape);
+
+    const juce::ScopedLock lock (stateLock);
+    tone = program.tone;
+    patchName = program.name;
+    character = "Any";
+    factory = true;
+    writeExtraState();
+}
+
+Lro::PatchSnapshot Lirondo4Processor::captureSnapshot() const
+{
+    Lro::PatchSnapshot snapshot;
+
+    for (int row = 0; row < Lro::numParams; ++row)
+        snapshot.values[row] = paramValues[row]->load();
+
+    snapshot.shape = copySharedShape();
+
+    const juce::ScopedLock lock (stateLock);
+    snapshot.tone = tone;
+    snapshot.name = patchName;
+    snapshot.character = character;
+    return snapshot;
+}
+
+void Lirondo4Processor::applySnapshot (const Lro::PatchSnapshot& snapshot)
+{
+    // The output volume is the listener's, not the sound's: a snapshot never sets master.
+    for (int row = 0; row < Lro::Row::master; ++row)
+        setRow (row, snapshot.values[row]);
+
+    handOffShape (snapshot.shape);
+
+    {
+        const juce::ScopedLock lock (stateLock);
+        tone = snapshot.tone;
+        patchName = snapshot.name;
+        character = snapshot.character;
+        factory = false;
+        writeExtraState();
+    }
+
+    ++voiceResetCount;
+}
+
+void Lirondo4Processor::selectTone (int index)
+{
+    float values[Lro::numParams];
+
+    for (int row = 0; row < Lro::numParams; ++row)
+        values[row] = paramValues[row]->load();
+
+    auto shape = copySharedShape();
+    Lro::applyTone (values, shape, index);
+
+    using namespace Lro::Row;
+    for (const int row : { partials, sieve, oddEven, stretch, fGain, fFreq, fWidth })
+        setRow (row, values[row]);
+
+    handOffShape (shape);
+
+    const juce::ScopedLock lock (stateLock);
+    tone = index; // kept as given: applyTone clamped only its own lookup
+    writeExtraState();
+}
