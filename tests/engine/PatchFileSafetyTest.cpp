@@ -1,0 +1,155 @@
+#include "engine/PatchReader.h"
+#include "engine/SafeXml.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include <sys/stat.h>
+
+namespace
+{
+using Lro::PatchSnapshot;
+
+juce::String nested (int depth)
+{
+    std::string text;
+    for (int i = 0; i < depth; ++i)
+        text += "<a>";
+    for (int i = 0; i < depth; ++i)
+        text += "</a>";
+    return juce::String (text);
+}
+
+// A record that a refused read must leave exactly as it was.
+PatchSnapshot sentinel()
+{
+    PatchSnapshot record;
+    record.values[Lro::Row::cutoff] = 123.0f;
+    record.name = "kept";
+    return record;
+}
+
+void expectRefused (bool readResult, const PatchSnapshot& record)
+{
+    EXPECT_FALSE (readResult);
+    EXPECT_EQ (record.values[Lro::Row::cutoff], 123.0f);
+    EXPECT_EQ (record.name, "kept");
+}
+
+TEST (PatchXmlSafety, NestingDepthFollowsJuceParser)
+{
+    struct Case { const char* xml; int depth; };
+    const Case cases[] = {
+        { "<a/>", 1 },
+        { "<a><b/><c/></a>", 1 },
+        { "<a><b></b><c></c></a>", 2 },
+        { "<a><b><c/></b></a>", 2 },
+        { "<?xml version=\"1.0\"?>\r\n<a><!-- <b><b><b> --><b></b></a>", 2 },
+        { "<a x=\"<b><b><b>\"><b/></a>", 1 },
+        { "<a><![CDATA[<b><b><b>]]></a>", 1 },
+        { "<a>&amp;<b>&#x3c;<c/></b></a>", 2 },
+        // An entity without a semicolon ends JUCE's parse: nothing after it is read.
+        { "<a>&nosemicolon <b><b><b></b></b></b></a>", 1 },
+        // JUCE takes everything up to the next semicolon as an entity name, markup included.
+        { "<a>&x</a><b><b>;<c></c></a>", 2 },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (Lro::xmlNestingDepth (c.xml, 100), c.depth) << c.xml;
+}
+
+TEST (PatchXmlSafety, RefusesWhatJuceCannotParseSafely)
+{
+    const juce::String refused[] = {
+        nested (Lro::maxXmlNesting + 1),
+        nested (200000),
+        "<!DOCTYPE a [<!ENTITY e \"&e;&e;\">]><a>&e;</a>",
+        "<a>&<a><a><a>;</a>",
+        "<a b=\"&#x",
+        "<a>&#X1f",
+        "<a><?pi?>text</a>",
+        juce::String::fromUTF8 ("<a>\xc0" "c</a>"),
+        juce::String::fromUTF8 ("<a b=\"\xc1\xb9\"/>"),
+        juce::String::fromUTF8 ("<a>\xed\xa0\x80</a>"),
+        juce::String::fromUTF8 ("<a>\xf4\x90\x80\x80</a>"),
+        juce::String::fromUTF8 ("<a>\xe2\x82</a>"),
+    };
+
+    for (const auto& text : refused)
+        EXPECT_EQ (Lro::parseXmlSafely (text), nullptr) << text.substring (0, 60);
+
+    EXPECT_NE (Lro::parseXmlSafely (nested (Lro::maxXmlNesting)), nullptr);
+    EXPECT_NE (Lro::parseXmlSafely ("<a b=\"&#x41;\"/>"), nullptr);
+    EXPECT_NE (Lro::parseXmlSafely ("<a><?pi?><b/></a>"), nullptr);
+    EXPECT_NE (Lro::parseXmlSafely (juce::String::fromUTF8 ("<a b=\"\xc3\xa9\xe2\x82\xac\xf0\x9f\x8e\xb5\"/>")), nullptr);
+}
+
+TEST (PatchXmlSafety, RefusedTextLeavesRecordUntouched)
+{
+    for (const juce::String& text : { nested (5000), juce::String ("not a patch"), juce::String(),
+                                     juce::String ("<!DOCTYPE x SYSTEM \"/dev/zero\"><Lirondo4Patch/>") })
+    {
+        auto record = sentinel();
+        expectRefused (Lro::readPatchText (text, record), record);
+    }
+}
+
+class PatchFileRead : public testing::Test
+{
+protected:
+    juce::TemporaryFile folderName;
+    juce::File folder = folderName.getFile();
+
+    void SetUp() override { ASSERT_TRUE (folder.createDirectory()); }
+    void TearDown() override { folder.deleteRecursively(); }
+};
+
+TEST_F (PatchFileRead, ReadsARegularFileAndALinkToOne)
+{
+    const auto file = folder.getChildFile ("Warm.lirondo4");
+    const char text[] = "\xef\xbb\xbf<Lirondo4Patch name=\"Warm\"><param id=\"cutoff\" value=\"900\"/></Lirondo4Patch>";
+    ASSERT_TRUE (file.replaceWithData (text, sizeof text - 1));
+    const auto link = folder.getChildFile ("Link.lirondo4");
+    ASSERT_TRUE (file.createSymbolicLink (link, true));
+
+    for (const auto& source : { file, link })
+    {
+        PatchSnapshot record;
+        ASSERT_TRUE (Lro::readPatchFile (source, record));
+        EXPECT_EQ (record.name, "Warm");
+        EXPECT_EQ (record.values[Lro::Row::cutoff], 900.0f);
+    }
+}
+
+TEST_F (PatchFileRead, RefusesWhatIsNotASmallRegularFile)
+{
+    const auto fifo = folder.getChildFile ("pipe.lirondo4");
+    ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+    const auto fifoLink = folder.getChildFile ("pipelink.lirondo4");
+    ASSERT_TRUE (fifo.createSymbolicLink (fifoLink, true));
+    const auto deviceLink = folder.getChildFile ("zero.lirondo4");
+    ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (deviceLink, true));
+
+    const auto huge = folder.getChildFile ("huge.lirondo4");
+    {
+        juce::FileOutputStream out (huge);
+        ASSERT_TRUE (out.openedOk());
+        out << "<Lirondo4Patch name=\"";
+        out.writeRepeatedByte ('x', (size_t) Lro::maxPatchFileBytes);
+        out << "\"/>";
+    }
+
+    const auto badUtf8 = folder.getChildFile ("bad.lirondo4");
+    const char badText[] = "<Lirondo4Patch name=\"\xff\xfe\"/>";
+    ASSERT_TRUE (badUtf8.replaceWithData (badText, sizeof badText - 1));
+
+    for (const auto& source : { fifo, fifoLink, deviceLink, huge, badUtf8, folder,
+                                folder.getChildFile ("missing.lirondo4"), juce::File() })
+    {
+        auto record = sentinel();
+        expectRefused (Lro::readPatchFile (source, record), record);
+    }
+}
+
+} // namespace
