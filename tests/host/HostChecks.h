@@ -4,12 +4,14 @@
 // identity, the 80 table parameters with their names and default texts, the latency, the output bus
 // and finite audio from notes. Header-only so that the Linux and the Windows host programs share it.
 
+#include "engine/FactoryPrograms.h"
 #include "engine/ParamTable.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <cmath>
 #include <iostream>
+#include <map>
 
 namespace LroHost
 {
@@ -46,7 +48,8 @@ inline void checkIdentity (Checker& c, const juce::PluginDescription& d)
     c.expect (d.name == "Lirondo4", "name is " + quoted (d.name));
     c.expect (d.manufacturerName == "Tovena", "manufacturer is " + quoted (d.manufacturerName));
     c.expect (d.isInstrument, "is an instrument");
-    c.expect (d.version == "0.1.0", "version is " + quoted (d.version));
+    if (d.pluginFormatName != "LV2") // an LV2 description carries no version
+        c.expect (d.version == "0.1.0", "version is " + quoted (d.version));
     c.expect (d.numInputChannels == 0, "input channels: " + juce::String (d.numInputChannels));
     c.expect (d.numOutputChannels == 2, "output channels: " + juce::String (d.numOutputChannels));
 }
@@ -185,6 +188,114 @@ inline void checkFiniteAudio (Checker& c, const juce::AudioBuffer<float>& audio)
 
     c.expect (audio.getNumChannels() == 2, "rendered channels: " + juce::String (audio.getNumChannels()));
     c.expect (bad == 0, juce::String (bad) + " samples are not finite");
+}
+
+// The table's parameters by name: an LV2 host lists them by symbol, not in row order.
+inline std::map<juce::String, juce::AudioProcessorParameter*> tableParametersByName (juce::AudioPluginInstance& p)
+{
+    std::map<juce::String, juce::AudioProcessorParameter*> byName;
+    for (auto* param : p.getParameters())
+        if (! isWrapperParameter (p, *param))
+            byName[param->getName (128)] = param;
+    return byName;
+}
+
+// Lets a plug-in's asynchronous reports (latency, parameter and program changes) reach the host.
+inline void pumpMessages (juce::AudioPluginInstance& p, double rate)
+{
+    juce::AudioBuffer<float> buffer (juce::jmax (2, p.getTotalNumOutputChannels()), 64);
+    juce::MidiBuffer midi;
+    for (int i = 0; i < 10; ++i)
+    {
+        buffer.clear();
+        p.processBlock (buffer, midi);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (60);
+    }
+    juce::ignoreUnused (rate);
+}
+
+// The nine factory programs by name. An LV2 host lists them as presets, in an order of its own.
+inline void checkPrograms (Checker& c, juce::AudioPluginInstance& p, bool inProgramOrder)
+{
+    const auto& programs = Lro::factoryPrograms();
+    c.expect (p.getNumPrograms() == (int) programs.size(), "programs: " + juce::String (p.getNumPrograms()));
+
+    juce::StringArray hosted;
+    for (int i = 0; i < p.getNumPrograms(); ++i)
+        hosted.add (p.getProgramName (i));
+
+    for (size_t i = 0; i < programs.size(); ++i)
+    {
+        const auto& name = programs[i].name;
+        const bool found = inProgramOrder ? hosted[(int) i] == name : hosted.contains (name);
+        c.expect (found, "program " + juce::String ((int) i) + " " + quoted (name) + " among " + hosted.joinIntoString (", "));
+    }
+}
+
+// Chooses a program (where the host can read the program back), then sets every parameter through the
+// host, saves the state and restores it into a fresh instance, which must show the same values and
+// program. An LV2 host applies a preset by writing its port values itself, so there the round trip
+// starts from the first program.
+inline void checkStateRoundTrip (Checker& c, juce::AudioPluginInstance& original, juce::AudioPluginInstance& fresh,
+                                 double rate, bool hostKnowsProgram)
+{
+    original.prepareToPlay (rate, 512);
+    fresh.prepareToPlay (rate, 512);
+
+    if (hostKnowsProgram)
+    {
+        original.setCurrentProgram (3);
+        pumpMessages (original, rate);
+    }
+
+    // A fresh instance only tells an LV2 host the values that change, so every value set here differs
+    // from what a fresh instance holds (the first program). Whole-number rows are linear in every host,
+    // so their values are put on a step one away from the first program's.
+    const auto& first = Lro::factoryPrograms().front();
+    auto changed = tableParametersByName (original);
+    int index = 0;
+    for (auto& [name, param] : changed)
+    {
+        auto value = std::fmod (0.05f + 0.137f * (float) index++, 1.0f);
+        for (int row = 0; row < Lro::numParams; ++row)
+        {
+            const auto& spec = Lro::paramSpecs[row];
+            if (spec.integer && name == spec.name)
+            {
+                const float plain = first.values[row] + 1.0f <= spec.max ? first.values[row] + 1.0f : first.values[row] - 1.0f;
+                value = (plain - spec.min) / (spec.max - spec.min);
+            }
+        }
+        param->setValueNotifyingHost (value);
+    }
+    pumpMessages (original, rate);
+
+    juce::MemoryBlock state;
+    original.getStateInformation (state);
+    c.expect (state.getSize() > 0, "state saved: " + juce::String ((int) state.getSize()) + " bytes");
+    fresh.setStateInformation (state.getData(), (int) state.getSize());
+    pumpMessages (fresh, rate);
+
+    auto restored = tableParametersByName (fresh);
+    int same = 0;
+    for (auto& [name, param] : changed)
+    {
+        const auto found = restored.find (name);
+        const bool equal = found != restored.end() && std::abs (found->second->getValue() - param->getValue()) < 1e-5f;
+        if (equal)
+            ++same;
+        else
+            c.expect (false, "restored " + name + ": "
+                                 + (found == restored.end() ? juce::String ("missing") : found->second->getCurrentValueAsText())
+                                 + ", saved " + param->getCurrentValueAsText());
+    }
+    c.expect (same == Lro::numParams, juce::String (same) + " parameters restored");
+
+    if (hostKnowsProgram)
+        c.expect (fresh.getCurrentProgram() == 3, "restored program: " + juce::String (fresh.getCurrentProgram()));
+
+    original.releaseResources();
+    fresh.releaseResources();
 }
 
 } // namespace LroHost

@@ -1,4 +1,4 @@
-#include "engine/ParamTable.h"
+#include "host/HostChecks.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_events/juce_events.h>
@@ -68,9 +68,9 @@ protected:
 
 TEST_P (HostedPlugin, IdentityIsAnInstrumentByTovena)
 {
-    EXPECT_EQ (description.name, "Lirondo4");
-    EXPECT_EQ (description.manufacturerName, "Tovena");
-    EXPECT_TRUE (description.isInstrument);
+    LroHost::Checker checks;
+    LroHost::checkIdentity (checks, description);
+    EXPECT_EQ (checks.failed, 0);
     EXPECT_EQ (instance->getName(), "Lirondo4");
     EXPECT_TRUE (instance->acceptsMidi());
     EXPECT_FALSE (instance->producesMidi());
@@ -85,19 +85,9 @@ TEST_P (HostedPlugin, OneStereoOutputBusAndNoInput)
     EXPECT_EQ (instance->getTotalNumOutputChannels(), 2);
 }
 
-// Wrappers add parameters of their own (bypass, program, VST3's MIDI controller emulation), and an LV2
-// host lists parameters by symbol, so ours are found by name.
-bool isWrapperParameter (const juce::String& name)
-{
-    return name == "Bypass" || name == "Program" || name.startsWith ("MIDI CC ");
-}
-
 TEST_P (HostedPlugin, EightyAutomatableParametersWithTheirNamesAndTexts)
 {
-    std::map<juce::String, juce::AudioProcessorParameter*> byName;
-    for (auto* param : instance->getParameters())
-        if (! isWrapperParameter (param->getName (100)))
-            byName[param->getName (100)] = param;
+    const auto byName = LroHost::tableParametersByName (*instance);
 
     EXPECT_EQ (byName.size(), (size_t) Lro::numParams);
     for (int row = 0; row < Lro::numParams; ++row)
@@ -182,6 +172,25 @@ TEST_P (HostedPlugin, NotesRenderFiniteAudio)
     }
     instance->releaseResources();
     RecordProperty ("peak", std::to_string (peak));
+}
+
+TEST_P (HostedPlugin, NineProgramsByName)
+{
+    LroHost::Checker checks;
+    LroHost::checkPrograms (checks, *instance, GetParam() == Form::vst3);
+    EXPECT_EQ (checks.failed, 0);
+}
+
+TEST_P (HostedPlugin, StateRestoresIntoAFreshInstance)
+{
+    juce::String error;
+    auto fresh = format->createInstanceFromDescription (description, 48000.0, 512, error);
+    ASSERT_NE (fresh, nullptr) << error;
+    LroHost::Checker checks;
+    // An LV2 host has no way to ask a plug-in which program it is on: the program travels in the state
+    // but only a VST3 host can show it.
+    LroHost::checkStateRoundTrip (checks, *instance, *fresh, 48000.0, GetParam() == Form::vst3);
+    EXPECT_EQ (checks.failed, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P (Forms, HostedPlugin, testing::Values (Form::lv2, Form::vst3), formName);

@@ -1,6 +1,7 @@
 // A small VST3 host for the plug-in tests, built for Windows (run under Wine) and for Linux from
 // this one file:
-//   lirondo4_host check   <plugin>          identity, parameters, latency, bus, finite audio
+//   lirondo4_host check   <plugin>          identity, parameters, latency, bus, finite audio, programs,
+//                                           state round trip
 //   lirondo4_host render  <plugin> <wav>    renders the test notes at 48 kHz to a float WAV file
 //   lirondo4_host compare <wav> <wav>       the second render must match the first
 //   lirondo4_host version <file>...         (Windows) each file's version resource names the product
@@ -76,6 +77,12 @@ int check (const juce::String& path)
         LroHost::checkLatency (c, p, 44100.0);
         LroHost::checkLatency (c, p, 48000.0);
         LroHost::checkFiniteAudio (c, LroHost::render (p, renderRate, renderBlock, renderSeconds));
+        LroHost::checkPrograms (c, p, true);
+
+        Plugin fresh;
+        if (load (fresh, path, renderRate, c))
+            LroHost::checkStateRoundTrip (c, p, *fresh.instance, renderRate, true);
+        fresh.instance.reset();
     }
 
     plugin.instance.reset();
