@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Installs the Windows cross toolchain (MinGW-w64), Wine and the tools the Windows tests use, and
-# cross-builds static libpng and libjpeg-turbo for Windows from Debian's own source packages, because
-# Debian's JUCE links the system's image libraries and Debian ships only zlib for MinGW.
+# Cross-builds static libpng and libjpeg-turbo for Windows from Debian's own source packages, because
+# Debian's JUCE links the system's image libraries and Debian ships only zlib for MinGW. The cross
+# toolchain and the tools this needs are installed by tools/setup.sh, which runs this script last.
 #
 # The libraries go to build-windows-deps/ in this tree. A copy is kept under ~/.cache, keyed by this
 # script, the cross compiler and the exact source versions, so a second run (or a fresh clone on the
@@ -12,28 +12,6 @@ cd "$(dirname "$self")/.."
 root=$PWD
 deps=${LIRONDO4_WINDOWS_DEPS:-$root/build-windows-deps}
 triple=x86_64-w64-mingw32
-
-packages=(
-  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
-  mingw-w64-x86-64-dev libz-mingw-w64-dev
-  wine wine64
-  xvfb xauth x11-utils x11-apps xdotool imagemagick
-  cmake ninja-build ccache dpkg-dev
-  libpng-dev libjpeg62-turbo-dev
-)
-
-sudo_cmd=()
-if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
-
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  export DEBIAN_FRONTEND=noninteractive
-  "${sudo_cmd[@]}" apt-get update
-  "${sudo_cmd[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
-fi
 
 # The Windows libraries are built from the same source versions as the machine's own -dev packages.
 png_src=$(dpkg-query -W -f='${source:Package}=${source:Version}' libpng-dev)

@@ -14,6 +14,11 @@ packages=(
   lv2-dev lilv-utils sordi
   xvfb xauth x11-utils imagemagick
   fonts-liberation fonts-dejavu-core
+  # The Windows forms: MinGW-w64 cross compilers, Wine to run them, and the tools that cross-build
+  # Debian's own libpng and libjpeg-turbo sources (tools/setup-windows.sh).
+  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+  mingw-w64-x86-64-dev libz-mingw-w64-dev
+  wine wine64 x11-apps xdotool dpkg-dev libjpeg62-turbo-dev
 )
 
 sudo_cmd=()
@@ -29,4 +34,5 @@ if [ ${#missing[@]} -gt 0 ]; then
   "${sudo_cmd[@]}" apt-get update
   "${sudo_cmd[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
 fi
+# Cross-builds the Windows image libraries (cached, so a second run is quick).
 bash "$(dirname "$0")/setup-windows.sh"
