@@ -1,6 +1,7 @@
 #include "engine/SafeXml.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace Lro
 {
@@ -51,6 +52,26 @@ struct NestingScanner
         return c;
     }
 
+    // With the input at a '<'.
+    bool atCommentStart() const { return input[1] == '!' && input[2] == '-' && input[3] == '-'; }
+
+    // Steps over the `openLength` characters that open a comment or instruction, then past `close`;
+    // false, out of data, when `close` never comes.
+    bool skipPast (int openLength, const char* close)
+    {
+        input += openLength;
+        const int at = input.indexOf (juce::CharPointer_ASCII (close));
+
+        if (at < 0)
+        {
+            outOfData = true;
+            return false;
+        }
+
+        input += at + (int) std::strlen (close);
+        return true;
+    }
+
     void skipWhiteSpace()
     {
         for (;;)
@@ -66,33 +87,19 @@ struct NestingScanner
             if (*input != '<')
                 return;
 
-            if (input[1] == '!' && input[2] == '-' && input[3] == '-')
+            if (atCommentStart())
             {
-                input += 4;
-                const int close = input.indexOf (juce::CharPointer_ASCII ("-->"));
-
-                if (close < 0)
-                {
-                    outOfData = true;
+                if (! skipPast (4, "-->"))
                     return;
-                }
 
-                input += close + 3;
                 continue;
             }
 
             if (input[1] == '?')
             {
-                input += 2;
-                const int close = input.indexOf (juce::CharPointer_ASCII ("?>"));
-
-                if (close < 0)
-                {
-                    outOfData = true;
+                if (! skipPast (2, "?>"))
                     return;
-                }
 
-                input += close + 2;
                 continue;
             }
 
@@ -277,18 +284,11 @@ struct NestingScanner
 
             if (c == '<')
             {
-                if (input[1] == '!' && input[2] == '-' && input[3] == '-')
+                if (atCommentStart())
                 {
-                    input += 4;
-                    const int close = input.indexOf (juce::CharPointer_ASCII ("-->"));
-
-                    if (close < 0)
-                    {
-                        outOfData = true;
+                    if (! skipPast (4, "-->"))
                         return;
-                    }
 
-                    input += close + 3;
                     continue;
                 }
 

@@ -1,3 +1,4 @@
+#include "EffectTestSignals.h"
 #include "engine/Chorus.h"
 
 #include <gtest/gtest.h>
@@ -5,28 +6,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <vector>
 
 namespace
 {
-struct Stereo
-{
-    std::vector<float> left, right;
-    explicit Stereo (int n) : left ((size_t) n, 0.0f), right ((size_t) n, 0.0f) {}
-    int size() const { return (int) left.size(); }
-};
+using EffectTest::Stereo;
 
-Stereo noise (int n, uint32_t seed = 12345)
-{
-    Stereo s (n);
-    for (int i = 0; i < n; ++i)
-    {
-        seed ^= seed << 13; seed ^= seed >> 17; seed ^= seed << 5;
-        s.left[(size_t) i] = (float) (seed & 0xffff) / 32768.0f - 1.0f;
-        s.right[(size_t) i] = (float) (seed >> 16) / 32768.0f - 1.0f;
-    }
-    return s;
-}
+Stereo noise (int n) { return EffectTest::noise (n, 12345u); }
 
 Lro::ChorusState preparedAt (float rate)
 {

@@ -1,3 +1,4 @@
+#include "EffectTestSignals.h"
 #include "engine/Reverb.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -10,24 +11,9 @@
 
 namespace
 {
-struct Stereo
-{
-    std::vector<float> left, right;
-    explicit Stereo (int n) : left ((size_t) n, 0.0f), right ((size_t) n, 0.0f) {}
-    int size() const { return (int) left.size(); }
-};
+using EffectTest::Stereo;
 
-Stereo noise (int n, uint32_t seed = 777)
-{
-    Stereo s (n);
-    for (int i = 0; i < n; ++i)
-    {
-        seed ^= seed << 13; seed ^= seed >> 17; seed ^= seed << 5;
-        s.left[(size_t) i] = (float) (seed & 0xffff) / 32768.0f - 1.0f;
-        s.right[(size_t) i] = (float) (seed >> 16) / 32768.0f - 1.0f;
-    }
-    return s;
-}
+Stereo noise (int n) { return EffectTest::noise (n, 777u); }
 
 struct Settings
 {

@@ -1,3 +1,4 @@
+#include "StateTestSupport.h"
 #include "engine/FactoryPrograms.h"
 #include "processor/Lirondo4Processor.h"
 
@@ -9,12 +10,9 @@
 
 namespace
 {
-    // Setting a value through its host parameter costs the normalisation round trip of its range.
-    float tolerance (int row, float value)
-    {
-        const auto& spec = Lro::paramSpecs[row];
-        return spec.logSkew ? 1.0e-6f * std::abs (value) : 1.0e-6f * (spec.max - spec.min);
-    }
+    using StateTest::stateOf;
+
+    float tolerance (int row, float value) { return StateTest::roundTripTolerance (row, value); }
 
     void expectSound (const Lirondo4Processor& p, const Lro::FactoryProgram& program)
     {
@@ -29,13 +27,6 @@ namespace
         EXPECT_EQ (p.patchName, program.name);
         EXPECT_EQ (p.character, "Any");
         EXPECT_TRUE (p.factory);
-    }
-
-    juce::MemoryBlock stateOf (Lirondo4Processor& p)
-    {
-        juce::MemoryBlock block;
-        p.getStateInformation (block);
-        return block;
     }
 }
 

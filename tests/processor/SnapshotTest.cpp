@@ -1,3 +1,4 @@
+#include "StateTestSupport.h"
 #include "engine/FloatText.h"
 #include "engine/ShapeDefaults.h"
 #include "engine/Tones.h"
@@ -15,17 +16,9 @@ namespace
 {
     using namespace Lro::Row;
 
-    float tolerance (int row, float value)
-    {
-        const auto& spec = Lro::paramSpecs[row];
-        return spec.logSkew ? 1.0e-6f * std::abs (value) : 1.0e-6f * (spec.max - spec.min);
-    }
+    using StateTest::setParam;
 
-    void setParam (Lirondo4Processor& p, int row, float value)
-    {
-        auto* param = p.parameters.getParameter (Lro::paramSpecs[row].id);
-        param->setValueNotifyingHost (param->convertTo0to1 (value));
-    }
+    float tolerance (int row, float value) { return StateTest::roundTripTolerance (row, value); }
 
     // A sound unlike any factory program: a patch with its own name, character and drawn spectra.
     Lro::PatchSnapshot patchSound()

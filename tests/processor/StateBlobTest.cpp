@@ -1,3 +1,4 @@
+#include "StateTestSupport.h"
 #include "processor/Lirondo4Processor.h"
 
 #include <gtest/gtest.h>
@@ -11,17 +12,9 @@
 
 namespace
 {
-    juce::MemoryBlock stateOf (Lirondo4Processor& p)
-    {
-        juce::MemoryBlock block;
-        p.getStateInformation (block);
-        return block;
-    }
+    using StateTest::stateOf;
 
-    std::string textOf (const juce::MemoryBlock& block)
-    {
-        return std::string (static_cast<const char*> (block.getData()) + 8, block.getSize() - 9);
-    }
+    std::string textOf (const juce::MemoryBlock& block) { return StateTest::stateTextOf (block); }
 
     // A block in the state layout around any payload, with the length field given or true.
     std::string blockAround (const std::string& payload, juce::int64 lengthField = -1, juce::uint32 magic = 0x21324356)

@@ -1,3 +1,4 @@
+#include "StateTestSupport.h"
 #include "engine/FloatText.h"
 #include "engine/ShapeDefaults.h"
 #include "processor/Lirondo4Processor.h"
@@ -12,26 +13,12 @@ namespace
 {
     using namespace Lro::Row;
 
-    float tolerance (int row, float value)
-    {
-        const auto& spec = Lro::paramSpecs[row];
-        return spec.logSkew ? 2.0e-6f * std::abs (value) : 1.0e-6f * (spec.max - spec.min);
-    }
+    using StateTest::setParam;
+    using StateTest::stateOf;
 
-    void setParam (Lirondo4Processor& p, int row, float value)
-    {
-        auto* param = p.parameters.getParameter (Lro::paramSpecs[row].id);
-        param->setValueNotifyingHost (param->convertTo0to1 (value));
-    }
+    float tolerance (int row, float value) { return StateTest::roundTripTolerance (row, value, 2.0e-6f); }
 
     float valueOf (const Lirondo4Processor& p, int row) { return p.paramValues[row]->load(); }
-
-    juce::MemoryBlock stateOf (Lirondo4Processor& p)
-    {
-        juce::MemoryBlock block;
-        p.getStateInformation (block);
-        return block;
-    }
 
     std::unique_ptr<juce::XmlElement> xmlOf (Lirondo4Processor& p)
     {
@@ -303,10 +290,8 @@ TEST (StateRestore, UnknownChildrenStayInTheTree)
     Lirondo4Processor p;
     restore (p, *xml);
 
-    juce::MemoryBlock block;
-    p.getStateInformation (block);
-    EXPECT_TRUE (juce::String::fromUTF8 ((const char*) block.getData() + 8, (int) block.getSize() - 9)
-                     .contains ("<PARAM id=\"futureKnob\" value=\"0.25\"/>"));
+    const juce::String text (StateTest::stateTextOf (stateOf (p)));
+    EXPECT_TRUE (text.contains ("<PARAM id=\"futureKnob\" value=\"0.25\"/>"));
 }
 
 TEST (StateRestore, RootTagIsComparedWithoutCase)
@@ -350,10 +335,9 @@ TEST (StateRestore, DescriptorsAreKeptAsStoredEvenOutOfRange)
     restore (p, *xml);
     EXPECT_EQ (p.tone, -7);
 
-    juce::MemoryBlock block;
-    p.getStateInformation (block); // writing an out-of-range tone back must not index anything
-    EXPECT_TRUE (juce::String::fromUTF8 ((const char*) block.getData() + 8, (int) block.getSize() - 9)
-                     .contains ("tone=\"-7\""));
+    // Writing an out-of-range tone back must not index anything.
+    const juce::String text (StateTest::stateTextOf (stateOf (p)));
+    EXPECT_TRUE (text.contains ("tone=\"-7\""));
 }
 
 TEST (StateRestore, ALengthFieldBeyondTheDataReadsTheBytesPresent)

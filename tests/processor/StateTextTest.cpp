@@ -1,20 +1,13 @@
+#include "StateTestSupport.h"
 #include "processor/Lirondo4Processor.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-    juce::MemoryBlock stateOf (Lirondo4Processor& p)
-    {
-        juce::MemoryBlock block;
-        p.getStateInformation (block);
-        return block;
-    }
+    using StateTest::stateOf;
 
-    juce::String textOf (const juce::MemoryBlock& block)
-    {
-        return juce::String::fromUTF8 (static_cast<const char*> (block.getData()) + 8, (int) block.getSize() - 9);
-    }
+    juce::String textOf (const juce::MemoryBlock& block) { return juce::String (StateTest::stateTextOf (block)); }
 
     // Program 0 as JUCE 7.0.5 writes it: PARAM children in identifier order, plain values as the host
     // ranges give them back (the logarithmic rows carry the normalisation round trip), then the shape.
