@@ -126,6 +126,8 @@ struct SetCase
     std::vector<int> kept; // 1-based partials kept among 1..32
 };
 
+void PrintTo (const SetCase& c, std::ostream* os) { *os << "set " << c.set; }
+
 class PartialSets : public ::testing::TestWithParam<SetCase>
 {
 };

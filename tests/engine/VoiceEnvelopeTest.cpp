@@ -17,6 +17,8 @@ struct AttackCase
     int samples; // attackMs in samples, at least 1
 };
 
+void PrintTo (const AttackCase& c, std::ostream* os) { *os << c.attackMs << " ms at " << c.sampleRate << " Hz"; }
+
 class EnvelopeAttack : public ::testing::TestWithParam<AttackCase>
 {
 };

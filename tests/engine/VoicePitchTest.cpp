@@ -13,6 +13,8 @@ struct PitchCase
     float sampleRate;
 };
 
+void PrintTo (const PitchCase& c, std::ostream* os) { *os << "note " << c.note << " at " << c.sampleRate << " Hz"; }
+
 // A struck line left to ring: its fundamental must sit on the key, the DC blocker's lead included.
 class FreeRingingPitch : public ::testing::TestWithParam<PitchCase>
 {
@@ -48,7 +50,10 @@ std::vector<PitchCase> pitchCases()
     return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P (NotesAndRates, FreeRingingPitch, ::testing::ValuesIn (pitchCases()));
+INSTANTIATE_TEST_SUITE_P (NotesAndRates, FreeRingingPitch, ::testing::ValuesIn (pitchCases()),
+                          [] (const testing::TestParamInfo<PitchCase>& info) {
+                              return "note" + std::to_string (info.param.note) + "At" + std::to_string ((int) info.param.sampleRate);
+                          });
 
 // A bowed note drives the lines with the partial bank locked to the key: its spectral peaks are the
 // harmonics of the key frequency.

@@ -123,6 +123,13 @@ struct LoopCase
     float sampleRate;
 };
 
+void PrintTo (const LoopCase& c, std::ostream* os) { *os << "damp " << c.damp << " at " << c.sampleRate << " Hz"; }
+
+std::string loopCaseName (const testing::TestParamInfo<LoopCase>& info)
+{
+    return "damp" + std::to_string (juce::roundToInt (info.param.damp * 100.0f)) + "At" + std::to_string ((int) info.param.sampleRate);
+}
+
 std::vector<LoopCase> loopCases (std::initializer_list<float> damps, std::initializer_list<float> rates)
 {
     std::vector<LoopCase> cases;
@@ -174,7 +181,8 @@ TEST_P (ReleasedNotes, DieOutAndFreeTheirVoice)
 }
 
 INSTANTIATE_TEST_SUITE_P (DampingsAndRates, ReleasedNotes,
-                          ::testing::ValuesIn (loopCases ({ 0.06f, 0.7f }, { 22050.0f, 44100.0f, 48000.0f, 96000.0f, 192000.0f })));
+                          ::testing::ValuesIn (loopCases ({ 0.06f, 0.7f }, { 22050.0f, 44100.0f, 48000.0f, 96000.0f, 192000.0f })),
+                          loopCaseName);
 
 // Swirl and coupling feed the loops around their filters; a released note must still die with them on.
 TEST (VoiceStability, ReleasedNotesDieOutWithSwirlAndCoupling)
@@ -237,7 +245,7 @@ TEST_P (HeldNotes, DecayWithoutEdge)
 }
 
 INSTANTIATE_TEST_SUITE_P (DampingsAndRates, HeldNotes,
-                          ::testing::ValuesIn (loopCases ({ 0.0f, 0.06f, 0.7f }, { 48000.0f, 96000.0f })));
+                          ::testing::ValuesIn (loopCases ({ 0.0f, 0.06f, 0.7f }, { 48000.0f, 96000.0f })), loopCaseName);
 
 bool allFinite (const Stereo& out)
 {

@@ -15,6 +15,8 @@ const juce::File artefacts { LIRONDO4_ARTEFACTS };
 
 enum class Form { lv2, vst3 };
 
+void PrintTo (Form form, std::ostream* os) { *os << (form == Form::lv2 ? "LV2" : "VST3"); }
+
 std::string formName (const testing::TestParamInfo<Form>& info) { return info.param == Form::lv2 ? "Lv2" : "Vst3"; }
 
 // Finds the plug-in the way a host does: LV2 by URI after scanning the bundle's folder, VST3 by its bundle.
