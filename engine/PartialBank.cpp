@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace Lro
 {
@@ -65,6 +66,39 @@ bool partialInSet (int n, int set, int seed)
 int buildPartials (const float* params, const ShapeData& shape, float* amps, float* freqs, float f0,
                    float morph, float sampleRate)
 {
+    PartialFactors factors;
+    return buildPartials (params, shape, amps, freqs, f0, morph, sampleRate, factors);
+}
+
+namespace
+{
+uint32_t bitsOf (float x)
+{
+    uint32_t bits;
+    std::memcpy (&bits, &x, sizeof bits);
+    return bits;
+}
+
+void refreshFactors (PartialFactors& factors, float stretch, float tilt, float pluck, int set, int seed)
+{
+    const uint32_t key[5] = { bitsOf (stretch), bitsOf (tilt), bitsOf (pluck), (uint32_t) set, (uint32_t) seed };
+    if (factors.valid && std::equal (std::begin (key), std::end (key), std::begin (factors.key)))
+        return;
+    std::copy (std::begin (key), std::end (key), std::begin (factors.key));
+    factors.valid = true;
+    for (int n = 1; n <= numBars; ++n)
+    {
+        factors.ratio[n - 1] = std::pow ((float) n, 1.0f + stretch);
+        factors.tiltGain[n - 1] = std::pow (10.0f, tilt * std::log2 ((float) n) / 20.0f);
+        factors.pluckGain[n - 1] = std::abs (std::sin (3.14159265f * (float) n * pluck));
+        factors.inSet[n - 1] = partialInSet (n, set, seed);
+    }
+}
+} // namespace
+
+int buildPartials (const float* params, const ShapeData& shape, float* amps, float* freqs, float f0,
+                   float morph, float sampleRate, PartialFactors& factors)
+{
     const int count = std::clamp ((int) std::lround (params[Row::partials]), 1, numBars);
     const int set = (int) std::lround (params[Row::sieve]);
     const int seed = (int) std::lround (params[Row::seed]);
@@ -76,20 +110,21 @@ int buildPartials (const float* params, const ShapeData& shape, float* amps, flo
     // Floors keep the Gaussian finite for a zero width or a non-positive centre.
     const float formantHz = std::max (1.0f, params[Row::fFreq]);
     const float formantWidth = std::max (0.01f, params[Row::fWidth]);
+    refreshFactors (factors, stretch, tilt, pluck, set, seed);
 
     float energy = 0.0f;
     for (int n = 1; n <= count; ++n)
     {
-        const float f = f0 * std::pow ((float) n, 1.0f + stretch);
+        const float f = f0 * factors.ratio[n - 1];
         freqs[n - 1] = f;
 
         float a = 0.0f;
-        if (f <= 0.45f * sampleRate && f >= 5.0f && partialInSet (n, set, seed))
+        if (f <= 0.45f * sampleRate && f >= 5.0f && factors.inSet[n - 1])
             a = (1.0f - morph) * shape.barsA[n - 1] + morph * shape.barsB[n - 1];
 
         if (a > 0.0f)
         {
-            a *= std::pow (10.0f, tilt * std::log2 ((float) n) / 20.0f);
+            a *= factors.tiltGain[n - 1];
             if (n > 1)
             {
                 if (n % 2 == 1)
@@ -98,7 +133,7 @@ int buildPartials (const float* params, const ShapeData& shape, float* amps, flo
                     a *= 1.0f + oddEven;
             }
             if (pluck > 0.001f)
-                a *= std::abs (std::sin (3.14159265f * (float) n * pluck));
+                a *= factors.pluckGain[n - 1];
             if (formantGain > 0.01f)
             {
                 const float octaves = std::log2 (f / formantHz) / formantWidth;

@@ -2,6 +2,8 @@
 
 #include "engine/ShapeData.h"
 
+#include <cstdint>
+
 namespace Lro
 {
 
@@ -20,6 +22,22 @@ float overtonePitch (const float* params, const ShapeData& shape, int note, floa
 // partial count 1..32.
 int buildPartials (const float* params, const ShapeData& shape, float* amps, float* freqs, float f0,
                    float morph, float sampleRate);
+
+// The factors of each partial that do not depend on the fundamental, kept with the settings they were
+// computed from, so that a voice recomputes them only when those settings change.
+struct PartialFactors
+{
+    bool valid = false;
+    uint32_t key[5] {}; // stretch, tilt and pluck bits, set, seed
+    float ratio[numBars] {};     // n^(1 + stretch)
+    float tiltGain[numBars] {};  // 10^(tilt log2(n) / 20)
+    float pluckGain[numBars] {}; // |sin(pi n pluck)|
+    bool inSet[numBars] {};
+};
+
+// buildPartials with the voice's factors, refreshed first if the settings they depend on changed.
+int buildPartials (const float* params, const ShapeData& shape, float* amps, float* freqs, float f0,
+                   float morph, float sampleRate, PartialFactors& factors);
 
 // Whether partial n (1-based) belongs to partial set `set`; `seed` picks the "Random set".
 bool partialInSet (int n, int set, int seed);

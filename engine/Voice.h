@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/LoopResponse.h"
+#include "engine/PartialBank.h"
 #include "engine/ShapeData.h"
 
 #include <atomic>
@@ -55,6 +57,30 @@ struct DelayLine
     DriftGenerator drifts[4] {};
 };
 
+// Set-up values of a voice that depend only on slowly changing inputs, kept with the exact inputs they
+// were computed from (compared bit for bit) and recomputed whenever one differs.
+struct SetupMemo
+{
+    bool heldValid = false;
+    uint32_t heldKey[4] {}; // damp, DC pole, decay time, sample rate
+    LoopLimit heldLimit { 1.0f, 1.0f };
+    bool releasedValid = false;
+    uint32_t releasedKey[3] {}; // damp, DC pole, sample rate
+    LoopLimit releasedLimit { 1.0f, 1.0f };
+    bool driftValid = false;
+    uint32_t driftKey[2] {}; // step, rate
+    float driftFollow = 0.0f;
+    bool panValid = false;
+    uint32_t panKey[2] {}; // line count, line width
+    float panL[maxLines] {};
+    float panR[maxLines] {};
+    bool oscValid = false;
+    uint32_t oscRateKey = 0;
+    uint32_t oscFreqKey[maxPartials] {};
+    bool oscFreqValid[maxPartials] {};
+    PartialFactors partials;
+};
+
 struct Voice
 {
     bool active = false;
@@ -81,6 +107,7 @@ struct Voice
     double oscSin[maxPartials] {};
     float partialAmp[maxPartials] {};
     float partialFreq[maxPartials] {};
+    SetupMemo memo;
 };
 
 struct VoiceEngine
@@ -111,6 +138,12 @@ void renderVoiceBlock (Voice& voice, const float* params, const ShapeData& shape
 
 // Advances a drift generator by dt seconds at `rate` Hz and returns its value, about -1..1.
 float stepDrift (DriftGenerator& drift, float dt, float rate, uint32_t& rngState);
+
+// How far a drift generator moves towards its target in one step of dt seconds: 1 - e^(-2.5 rate dt).
+float driftFollow (float dt, float rate);
+
+// stepDrift with the step's driftFollow (dt, rate) already known.
+float stepDrift (DriftGenerator& drift, float dt, float rate, float follow, uint32_t& rngState);
 
 // Empties a line: only the samples written since it was last cleared can be non-zero.
 void clearDelayLine (DelayLine& line);
