@@ -3,8 +3,5 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash tools/setup.sh
-build=${LIRONDO4_BUILD_DIR:-build}
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
-cmake --build "$build" --parallel "$(nproc)" --target lirondo4_bench
-"$build/bench/lirondo4_bench" "$@"
+bash tools/build.sh lirondo4_bench
+"${LIRONDO4_BUILD_DIR:-build}/bench/lirondo4_bench" "$@"

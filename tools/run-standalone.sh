@@ -3,8 +3,5 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash tools/setup.sh
-build=${LIRONDO4_BUILD_DIR:-build}
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
-cmake --build "$build" --parallel "$(nproc)" --target Lirondo4_Standalone
-exec "$build/Lirondo4_artefacts/Release/Standalone/Lirondo4" "$@"
+bash tools/build.sh Lirondo4_Standalone
+exec "${LIRONDO4_BUILD_DIR:-build}/Lirondo4_artefacts/Release/Standalone/Lirondo4" "$@"

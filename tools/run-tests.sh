@@ -3,10 +3,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash tools/setup.sh
+bash tools/build.sh
 build=${LIRONDO4_BUILD_DIR:-build}
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
-cmake --build "$build" --parallel "$(nproc)"
 bash tools/build-windows.sh
 
 # Tests run with a private home, so nothing of the user's documents or settings is touched.
