@@ -1,5 +1,7 @@
 #include "engine/Chorus.h"
 
+#include "engine/DelayRing.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -10,16 +12,6 @@ namespace
 {
 constexpr float twoPi = 6.28318530717958647692f;
 
-// Linear interpolation `delay` samples behind the slot `newest`. The integer part is
-// subtracted in unsigned arithmetic so the ring index keeps full precision however long the chorus runs.
-inline float readRing (const float* ring, uint32_t mask, uint32_t newest, float delay)
-{
-    const auto whole = (uint32_t) delay;
-    const float frac = delay - (float) whole;
-    const uint32_t q = newest - whole;
-    return (1.0f - frac) * ring[q & mask] + frac * ring[(q - 1u) & mask];
-}
-
 // Out-of-range settings must not read past the ring (or convert a NaN to an index); inside the parameter
 // ranges this never binds.
 inline float limitDelay (float delay, float maxDelay) { return std::min (std::max (0.0f, delay), maxDelay); }
@@ -29,10 +21,7 @@ void prepareChorus (ChorusState& chorus, float sampleRate)
 {
     chorus.sampleRate = sampleRate;
 
-    const int wanted = (int) (0.06f * sampleRate);
-    uint32_t size = 1;
-    while ((int64_t) size < wanted)
-        size <<= 1;
+    const uint32_t size = ringSizeFor ((int) (0.06f * sampleRate));
 
     chorus.ring.assign (size, 0.0f);
     chorus.mask = size - 1u;
@@ -97,8 +86,8 @@ void processChorus (ChorusState& chorus, float* left, float* right, int n, float
             const float dA = (0.75f * std::sin (a1) + 0.25f * std::sin (a2) + 1.0f) * depthSamples + baseA[j];
             const float dB = (1.0f - 0.75f * std::sin (a1 + 1.05f) - 0.25f * std::sin (a2 + 2.1f)) * depthSamples
                              + baseB[j];
-            sumA += readRing (ring, mask, writePos, limitDelay (dA, maxDelay));
-            sumB += readRing (ring, mask, writePos, limitDelay (dB, maxDelay));
+            sumA += readRingLinear (ring, mask, writePos, limitDelay (dA, maxDelay));
+            sumB += readRingLinear (ring, mask, writePos, limitDelay (dB, maxDelay));
         }
         ++writePos;
 

@@ -1,32 +1,18 @@
 #include "engine/PitchShifter.h"
 
+#include "engine/DelayRing.h"
+
 #include <cmath>
 
 namespace Lro
 {
-
-namespace
-{
-// Linear interpolation `delay` samples behind the slot `newest`; the delay is at most the window + 2
-// samples, inside the buffer, which holds the window + 10 ms.
-inline float readHead (const PitchShifter& shifter, uint32_t newest, double delay)
-{
-    const auto whole = (uint32_t) delay;
-    const auto frac = (float) (delay - (double) whole);
-    const uint32_t q = newest - whole;
-    return (1.0f - frac) * shifter.buffer[q & shifter.mask] + frac * shifter.buffer[(q - 1u) & shifter.mask];
-}
-} // namespace
 
 void preparePitchShifter (PitchShifter& shifter, float sampleRate, float windowSeconds)
 {
     shifter.sampleRate = sampleRate;
     shifter.window = windowSeconds;
 
-    const int wanted = (int) ((windowSeconds + 0.01f) * sampleRate) + 8;
-    uint32_t size = 1;
-    while ((int64_t) size < wanted)
-        size <<= 1;
+    const uint32_t size = ringSizeFor ((int) ((windowSeconds + 0.01f) * sampleRate) + 8);
 
     shifter.buffer.assign (size, 0.0f);
     shifter.mask = size - 1u;
@@ -63,8 +49,10 @@ float readShiftedTap (PitchShifter& shifter, float input, float cents)
     const double otherPhase = phase < 0.5 ? phase + 0.5 : phase - 0.5;
     const float s = std::sin (3.14159265358979323846f * (float) phase);
     const float weight = s * s;
-    return weight * readHead (shifter, writePos, windowSamples * phase + 2.0)
-           + (1.0f - weight) * readHead (shifter, writePos, windowSamples * otherPhase + 2.0);
+    // Each head reads at most the window + 2 samples back, inside the buffer, which holds the window + 10 ms.
+    const float* const buffer = shifter.buffer.data();
+    return weight * readRingLinear (buffer, shifter.mask, writePos, windowSamples * phase + 2.0)
+           + (1.0f - weight) * readRingLinear (buffer, shifter.mask, writePos, windowSamples * otherPhase + 2.0);
 }
 
 } // namespace Lro
