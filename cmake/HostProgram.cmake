@@ -7,6 +7,7 @@ function(lirondo4_add_host_program target)
         ${PROJECT_SOURCE_DIR}/engine/ParamTable.cpp
         ${PROJECT_SOURCE_DIR}/engine/ParamText.cpp
         ${PROJECT_SOURCE_DIR}/engine/ParamLayout.cpp
+        ${PROJECT_SOURCE_DIR}/engine/NumberText.cpp
         ${PROJECT_SOURCE_DIR}/engine/FactoryPrograms.cpp
         ${PROJECT_SOURCE_DIR}/engine/Tones.cpp
         ${PROJECT_SOURCE_DIR}/engine/ShapeDefaults.cpp)

@@ -53,7 +53,7 @@ juce::String formatParamValue (int row, float value);
 
 // Reads what formatParamValue writes for the row ("3.5 kHz", "1.00 s", "50% lock", "free",
 // "±2 semitones", a partial-set name), so that typing back a displayed text gives its value.
-// A plain number reads as JUCE's default conversion reads it.
+// A plain number reads as JUCE's default conversion reads it, without its overflow on huge exponents.
 float paramValueFromText (int row, const juce::String& text);
 
 // Skew of a logarithmic row's host range: the normalised middle 0.5 maps to sqrt(min * max).

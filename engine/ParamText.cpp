@@ -1,5 +1,7 @@
 #include "engine/ParamTable.h"
 
+#include "engine/NumberText.h"
+
 #include <cmath>
 
 namespace Lro
@@ -117,13 +119,13 @@ float paramValueFromText (int row, const juce::String& text)
 
     const int length = numberLength (t);
     if (length == 0)
-        return text.getFloatValue();
+        return (float) readLeadingDouble (text);
 
-    const auto value = t.substring (0, length).getFloatValue();
+    const auto value = (float) readLeadingDouble (t.substring (0, length));
     const auto suffix = t.substring (length).trim().toLowerCase();
 
     if (suffix.isEmpty())
-        return text.getFloatValue();
+        return (float) readLeadingDouble (text);
 
     if (row == Row::track && suffix.startsWith ("%"))
         return value * 0.01f;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using Lro::formatParamValue;
 using Lro::paramSpecs;
 using Lro::paramValueFromText;
@@ -73,6 +75,12 @@ TEST (ParamText, PlainNumbersReadAsJucesDefault)
     for (int row = 0; row < Lro::numParams; ++row)
         for (auto* t : texts)
             EXPECT_EQ (paramValueFromText (row, t), juce::String (t).getFloatValue()) << "row " << row << " text " << t;
+}
+
+TEST (ParamText, HugeExponentsReadAsTheInfinityTheyStandFor)
+{
+    EXPECT_EQ (paramValueFromText (59, "1e99999999999"), std::numeric_limits<float>::infinity());
+    EXPECT_EQ (paramValueFromText (59, "2e-99999999999 kHz"), 0.0f);
 }
 
 TEST (ParamText, EveryRowsDisplayTextRoundTrips)
