@@ -1,6 +1,6 @@
 #include "BenchSupport.h"
-#include "engine/Audition.h"
-#include "engine/FactoryPrograms.h"
+#include "engine/sound/Audition.h"
+#include "engine/sound/FactoryPrograms.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #include "BenchSupport.h"
-#include "engine/Chorus.h"
-#include "engine/Reverb.h"
+#include "engine/effects/Chorus.h"
+#include "engine/effects/Reverb.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

@@ -4,13 +4,13 @@
 function(lirondo4_add_host_program target)
     juce_add_console_app(${target} PRODUCT_NAME "${target}")
     target_sources(${target} PRIVATE
-        ${PROJECT_SOURCE_DIR}/engine/ParamTable.cpp
-        ${PROJECT_SOURCE_DIR}/engine/ParamText.cpp
-        ${PROJECT_SOURCE_DIR}/engine/ParamLayout.cpp
-        ${PROJECT_SOURCE_DIR}/engine/NumberText.cpp
-        ${PROJECT_SOURCE_DIR}/engine/FactoryPrograms.cpp
-        ${PROJECT_SOURCE_DIR}/engine/Tones.cpp
-        ${PROJECT_SOURCE_DIR}/engine/ShapeDefaults.cpp)
+        ${PROJECT_SOURCE_DIR}/engine/text/ParamTable.cpp
+        ${PROJECT_SOURCE_DIR}/engine/text/ParamText.cpp
+        ${PROJECT_SOURCE_DIR}/engine/text/ParamLayout.cpp
+        ${PROJECT_SOURCE_DIR}/engine/text/NumberText.cpp
+        ${PROJECT_SOURCE_DIR}/engine/sound/FactoryPrograms.cpp
+        ${PROJECT_SOURCE_DIR}/engine/sound/Tones.cpp
+        ${PROJECT_SOURCE_DIR}/engine/sound/ShapeDefaults.cpp)
     target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
     # Modal loops let a check wait for a plug-in's asynchronous reports (latency, parameters).
     target_compile_definitions(${target} PRIVATE

@@ -1,6 +1,6 @@
-#include "engine/PatchReader.h"
-#include "engine/PatchWriter.h"
-#include "engine/SafeXml.h"
+#include "engine/sound/PatchReader.h"
+#include "engine/sound/PatchWriter.h"
+#include "engine/text/SafeXml.h"
 
 #include <cmath>
 #include <cstdint>

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "engine/Chorus.h"
-#include "engine/FactoryPrograms.h"
-#include "engine/ParamTable.h"
-#include "engine/PatchSnapshot.h"
-#include "engine/PeakLimiter.h"
-#include "engine/Reverb.h"
-#include "engine/ShapeData.h"
-#include "engine/Voice.h"
+#include "engine/effects/Chorus.h"
+#include "engine/sound/FactoryPrograms.h"
+#include "engine/text/ParamTable.h"
+#include "engine/sound/PatchSnapshot.h"
+#include "engine/effects/PeakLimiter.h"
+#include "engine/effects/Reverb.h"
+#include "engine/sound/ShapeData.h"
+#include "engine/voice/Voice.h"
 #include "processor/DisplayBlock.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>

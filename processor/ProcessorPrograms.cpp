@@ -1,6 +1,6 @@
 #include "processor/Lirondo4Processor.h"
 
-#include "engine/Tones.h"
+#include "engine/sound/Tones.h"
 
 #include <cmath>
 

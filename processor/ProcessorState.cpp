@@ -1,8 +1,8 @@
 #include "processor/Lirondo4Processor.h"
 
-#include "engine/FloatText.h"
-#include "engine/SafeXml.h"
-#include "engine/ShapeDefaults.h"
+#include "engine/text/FloatText.h"
+#include "engine/text/SafeXml.h"
+#include "engine/sound/ShapeDefaults.h"
 
 #include <cmath>
 #include <cstring>

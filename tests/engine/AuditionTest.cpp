@@ -1,5 +1,5 @@
-#include "engine/Audition.h"
-#include "engine/FactoryPrograms.h"
+#include "engine/sound/Audition.h"
+#include "engine/sound/FactoryPrograms.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "EffectTestSignals.h"
-#include "engine/Chorus.h"
+#include "engine/effects/Chorus.h"
 
 #include <gtest/gtest.h>
 

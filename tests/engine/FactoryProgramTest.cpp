@@ -1,6 +1,6 @@
-#include "engine/FactoryPrograms.h"
-#include "engine/ShapeDefaults.h"
-#include "engine/Tones.h"
+#include "engine/sound/FactoryPrograms.h"
+#include "engine/sound/ShapeDefaults.h"
+#include "engine/sound/Tones.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/FloatText.h"
+#include "engine/text/FloatText.h"
 
 #include <gtest/gtest.h>
 

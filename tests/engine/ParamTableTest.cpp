@@ -1,4 +1,4 @@
-#include "engine/ParamTable.h"
+#include "engine/text/ParamTable.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "VoiceTestSupport.h"
 
-#include "engine/PartialBank.h"
+#include "engine/voice/PartialBank.h"
 
 #include <gtest/gtest.h>
 

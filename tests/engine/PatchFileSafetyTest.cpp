@@ -1,5 +1,5 @@
-#include "engine/PatchReader.h"
-#include "engine/SafeXml.h"
+#include "engine/sound/PatchReader.h"
+#include "engine/text/SafeXml.h"
 
 #include <gtest/gtest.h>
 

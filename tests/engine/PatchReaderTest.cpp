@@ -1,6 +1,6 @@
-#include "engine/NumberText.h"
-#include "engine/PatchReader.h"
-#include "engine/ShapeDefaults.h"
+#include "engine/text/NumberText.h"
+#include "engine/sound/PatchReader.h"
+#include "engine/sound/ShapeDefaults.h"
 
 #include <gtest/gtest.h>
 

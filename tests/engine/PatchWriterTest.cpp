@@ -1,6 +1,6 @@
-#include "engine/FactoryPrograms.h"
-#include "engine/PatchReader.h"
-#include "engine/PatchWriter.h"
+#include "engine/sound/FactoryPrograms.h"
+#include "engine/sound/PatchReader.h"
+#include "engine/sound/PatchWriter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/PeakLimiter.h"
+#include "engine/effects/PeakLimiter.h"
 
 #include <gtest/gtest.h>
 

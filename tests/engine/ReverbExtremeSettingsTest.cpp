@@ -1,5 +1,5 @@
-#include "engine/Chorus.h"
-#include "engine/Reverb.h"
+#include "engine/effects/Chorus.h"
+#include "engine/effects/Reverb.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <gtest/gtest.h>

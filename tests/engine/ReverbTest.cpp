@@ -1,5 +1,5 @@
 #include "EffectTestSignals.h"
-#include "engine/Reverb.h"
+#include "engine/effects/Reverb.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <gtest/gtest.h>

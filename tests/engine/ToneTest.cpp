@@ -1,5 +1,5 @@
-#include "engine/ShapeDefaults.h"
-#include "engine/Tones.h"
+#include "engine/sound/ShapeDefaults.h"
+#include "engine/sound/Tones.h"
 
 #include <gtest/gtest.h>
 

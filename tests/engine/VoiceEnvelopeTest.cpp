@@ -1,7 +1,7 @@
 #include "VoiceTestSupport.h"
 
-#include "engine/Envelope.h"
-#include "engine/Random.h"
+#include "engine/voice/Envelope.h"
+#include "engine/voice/Random.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "VoiceTestSupport.h"
 
-#include "engine/LoopResponse.h"
+#include "engine/voice/LoopResponse.h"
 
 #include <gtest/gtest.h>
 

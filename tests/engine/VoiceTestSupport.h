@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/ParamTable.h"
-#include "engine/ShapeData.h"
-#include "engine/Voice.h"
+#include "engine/text/ParamTable.h"
+#include "engine/sound/ShapeData.h"
+#include "engine/voice/Voice.h"
 
 #include <array>
 #include <cmath>

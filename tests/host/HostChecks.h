@@ -4,8 +4,8 @@
 // identity, the 80 table parameters with their names and default texts, the latency, the output bus
 // and finite audio from notes. Header-only so that the Linux and the Windows host programs share it.
 
-#include "engine/FactoryPrograms.h"
-#include "engine/ParamTable.h"
+#include "engine/sound/FactoryPrograms.h"
+#include "engine/text/ParamTable.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -1,5 +1,5 @@
 #include "StateTestSupport.h"
-#include "engine/FactoryPrograms.h"
+#include "engine/sound/FactoryPrograms.h"
 #include "processor/Lirondo4Processor.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "StateTestSupport.h"
-#include "engine/FloatText.h"
-#include "engine/ShapeDefaults.h"
-#include "engine/Tones.h"
+#include "engine/text/FloatText.h"
+#include "engine/sound/ShapeDefaults.h"
+#include "engine/sound/Tones.h"
 #include "processor/Lirondo4Processor.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "StateTestSupport.h"
-#include "engine/FloatText.h"
-#include "engine/ShapeDefaults.h"
+#include "engine/text/FloatText.h"
+#include "engine/sound/ShapeDefaults.h"
 #include "processor/Lirondo4Processor.h"
 
 #include <gtest/gtest.h>

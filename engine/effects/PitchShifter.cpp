@@ -1,0 +1,58 @@
+#include "engine/effects/PitchShifter.h"
+
+#include "engine/effects/DelayRing.h"
+
+#include <cmath>
+
+namespace Lro
+{
+
+void preparePitchShifter (PitchShifter& shifter, float sampleRate, float windowSeconds)
+{
+    shifter.sampleRate = sampleRate;
+    shifter.window = windowSeconds;
+
+    const uint32_t size = ringSizeFor ((int) ((windowSeconds + 0.01f) * sampleRate) + 8);
+
+    shifter.buffer.assign (size, 0.0f);
+    shifter.mask = size - 1u;
+    shifter.writePos = 0;
+    shifter.phase = 0.0;
+    shifter.stepCents = 0.0f;
+    shifter.phaseStep = 0.0;
+}
+
+float readShiftedTap (PitchShifter& shifter, float input, float cents)
+{
+    const uint32_t writePos = shifter.writePos;
+    shifter.buffer[writePos & shifter.mask] = input;
+    shifter.writePos = writePos + 1u;
+
+    const double windowSamples = (double) (shifter.window * shifter.sampleRate);
+
+    // The shift is the same for a whole block, so its power is taken only when it changes. 1 - 2^x is
+    // -expm1 (x ln 2), accurate for a tiny x where 1 - 2^x in single precision is mostly rounding.
+    if (cents != shifter.stepCents)
+    {
+        shifter.stepCents = cents;
+        shifter.phaseStep = -std::expm1 ((double) cents / 1200.0 * 0.69314718055994530942) / windowSamples;
+    }
+
+    double phase = shifter.phase + shifter.phaseStep;
+    phase -= std::floor (phase);
+    if (! (phase >= 0.0 && phase < 1.0)) // a tiny negative phase rounds up to exactly 1; a NaN restarts
+        phase = 0.0;
+    shifter.phase = phase;
+
+    // Two heads half a window apart: sin^2 (pi (p + 1/2)) = 1 - sin^2 (pi p), so the windows sum to 1
+    // exactly and each head jumps only where its own weight is 0.
+    const double otherPhase = phase < 0.5 ? phase + 0.5 : phase - 0.5;
+    const float s = std::sin (3.14159265358979323846f * (float) phase);
+    const float weight = s * s;
+    // Each head reads at most the window + 2 samples back, inside the buffer, which holds the window + 10 ms.
+    const float* const buffer = shifter.buffer.data();
+    return weight * readRingLinear (buffer, shifter.mask, writePos, windowSamples * phase + 2.0)
+           + (1.0f - weight) * readRingLinear (buffer, shifter.mask, writePos, windowSamples * otherPhase + 2.0);
+}
+
+} // namespace Lro

@@ -1,0 +1,117 @@
+#include "engine/effects/Reverb.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Lro
+{
+
+namespace
+{
+constexpr int linePrimes[reverbLines] = { 1031, 1327, 1523, 1871, 2053, 2311, 2539, 2803 };
+constexpr float shiftThresholdCents = 0.05f;
+} // namespace
+
+void prepareReverb (ReverbState& reverb, float sampleRate)
+{
+    reverb.sampleRate = sampleRate;
+    for (int i = 0; i < reverbLines; ++i)
+    {
+        reverb.delayLines[i].assign ((size_t) reverbLineSize, 0.0f);
+        reverb.writePos[i] = 0;
+        reverb.dampState[i] = 0.0f;
+    }
+
+    preparePitchShifter (reverb.shifters[0], sampleRate, 0.05f);
+    preparePitchShifter (reverb.shifters[1], sampleRate, 0.043f);
+
+    configureReverb (reverb, 0.6f, 0.4f, 6.0f, 0.0f);
+}
+
+void configureReverb (ReverbState& reverb, float size, float damping, float tailShiftCents, float space)
+{
+    const float sampleRate = reverb.sampleRate;
+    const float scale = (1.3f * size + 0.35f) * sampleRate / 44100.0f;
+    const float t60 = (7.0f * size * size + 0.6f) * (1.6f * space * space + 1.0f);
+
+    for (int i = 0; i < reverbLines; ++i)
+    {
+        // Written so that a NaN or negative size still gives a line of at least one sample.
+        const float raw = (float) linePrimes[i] * scale;
+        const float limited = raw >= 1.0f ? std::min (raw, (float) reverbMaxLength) : 1.0f;
+        reverb.length[i] = (int32_t) limited;
+
+        // Gain per trip that decays 60 dB in t60.
+        reverb.gain[i] = std::pow (10.0f, -3.0f * (float) reverb.length[i] / (sampleRate * t60));
+    }
+
+    reverb.dampCoef = 0.8f * damping + 0.05f;
+    reverb.shiftCents = tailShiftCents;
+}
+
+void processReverb (ReverbState& reverb, float* left, float* right, int n, float space, float width)
+{
+    if (reverb.delayLines[0].empty())
+        return;
+
+    // Equal-power crossfade: the dry share is cos, the wet share sin, of space * 90 degrees.
+    const float angle = space * 3.14159265358979323846f / 2.0f;
+    const float dryGain = std::cos (angle);
+    const float wetGain = std::sin (angle);
+    const float near = 0.5f + width / 2.0f;
+    const float far = 0.5f - width / 2.0f;
+    const float h = reverb.dampCoef;
+    const float cents = reverb.shiftCents;
+    const bool shifting = cents > shiftThresholdCents;
+
+    float* lines[reverbLines];
+    uint32_t readOffset[reverbLines];
+    for (int k = 0; k < reverbLines; ++k)
+    {
+        lines[k] = reverb.delayLines[k].data();
+        readOffset[k] = (uint32_t) reverb.length[k];
+    }
+
+    for (int i = 0; i < n; ++i)
+    {
+        const float inL = left[i];
+        const float inR = right[i];
+
+        float out[reverbLines];
+        for (int k = 0; k < reverbLines; ++k)
+        {
+            const float delayed = lines[k][(reverb.writePos[k] - readOffset[k]) & reverbLineMask];
+            const float damped = (1.0f - h) * delayed + h * reverb.dampState[k];
+            reverb.dampState[k] = damped;
+            out[k] = damped * reverb.gain[k];
+        }
+
+        if (shifting)
+        {
+            out[2] = readShiftedTap (reverb.shifters[0], out[2], cents);
+            out[5] = readShiftedTap (reverb.shifters[1], out[5], -cents);
+        }
+
+        float sum = 0.0f;
+        for (float value : out)
+            sum += value;
+        const float m = 0.25f * sum; // (I - 2/8 ones) x = x - sum / 4
+
+        for (int k = 0; k < reverbLines; ++k)
+        {
+            const float input = (k % 2 == 0) ? inL : inR;
+            lines[k][reverb.writePos[k] & reverbLineMask] = out[k] - m + 0.35f * input;
+            ++reverb.writePos[k];
+        }
+
+        const float even = 0.5f * (out[0] + out[2] + out[4] + out[6]);
+        const float odd = 0.5f * (out[1] + out[3] + out[5] + out[7]);
+        left[i] = (near * even + far * odd) * wetGain + inL * dryGain;
+        right[i] = (near * odd + far * even) * wetGain + inR * dryGain;
+    }
+
+    for (auto& pos : reverb.writePos)
+        pos &= reverbLineMask;
+}
+
+} // namespace Lro

@@ -1,0 +1,151 @@
+#pragma once
+
+#include "engine/voice/LoopResponse.h"
+#include "engine/voice/PartialBank.h"
+#include "engine/sound/ShapeData.h"
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+namespace Lro
+{
+
+constexpr int numVoices = 8;
+constexpr int maxLines = 3;
+constexpr int maxPartials = 32;
+constexpr int lineLength = 32768;
+constexpr int lineMask = lineLength - 1;
+constexpr int subBlockLength = 32;
+
+struct Envelope
+{
+    float amp = 0.0f;
+    int32_t stage = 0; // 0 idle, 1 attack, 2 decay/sustain, 3 release
+    float attackInc = 0.0f;
+    float decayCoef = 0.0f;
+    float releaseCoef = 0.0f;
+    float sustain = 0.0f;
+    // Samples since the attack began: the attack level is attackStep * attackInc, not a running sum,
+    // so that even a 20-second attack at 192 kHz ends on its own sample.
+    int32_t attackStep = 0;
+};
+
+// Slow random wander; never reset by a note-on, so a voice's drift runs on across notes.
+struct DriftGenerator
+{
+    float value = 0.0f;
+    float target = 0.0f;
+    float timer = 0.0f;
+};
+
+struct DelayLine
+{
+    std::vector<float> buffer = std::vector<float> (lineLength, 0.0f);
+    // Next write index. It counts up from 0 after a clear and, once the whole ring has been written,
+    // folds back into lineLength..2 * lineLength - 1, so it also says how much of the ring holds sound.
+    int32_t writePos = 0;
+    float lossState = 0.0f;
+    float dcPrevIn = 0.0f;
+    float dcOut = 0.0f;
+    float detuneRand = 0.0f;
+    double satPrevIn = 0.0;
+    double satPrevF = 0.0;
+    float tapDelay[4] {};
+    float tapOffset[3] {};
+    bool primed = false; // rendered since last cleared: its taps are valid and its buffer may hold sound
+    DriftGenerator drifts[4] {};
+};
+
+// Set-up values of a voice that depend only on slowly changing inputs, kept with the exact inputs they
+// were computed from (compared bit for bit) and recomputed whenever one differs.
+struct SetupMemo
+{
+    bool heldValid = false;
+    uint32_t heldKey[4] {}; // damp, DC pole, decay time, sample rate
+    LoopLimit heldLimit { 1.0f, 1.0f };
+    bool releasedValid = false;
+    uint32_t releasedKey[3] {}; // damp, DC pole, sample rate
+    LoopLimit releasedLimit { 1.0f, 1.0f };
+    bool driftValid = false;
+    uint32_t driftKey[2] {}; // step, rate
+    float driftFollow = 0.0f;
+    bool panValid = false;
+    uint32_t panKey[2] {}; // line count, line width
+    float panL[maxLines] {};
+    float panR[maxLines] {};
+    bool oscValid = false;
+    uint32_t oscRateKey = 0;
+    uint32_t oscFreqKey[maxPartials] {};
+    bool oscFreqValid[maxPartials] {};
+    PartialFactors partials;
+};
+
+struct Voice
+{
+    bool active = false;
+    bool gate = false;
+    int32_t note = -1;
+    int32_t serial = 0;
+    float velocity = 0.0f;
+    Envelope volumeEnv;
+    Envelope modEnv;
+    Envelope strikeEnv;
+    DelayLine delayLines[maxLines];
+    float sampleRate = 48000.0f;
+    float time = 0.0f;
+    float vibratoPhase = 0.0f;
+    float dethumpState[4] {};
+    float pink[3] {};
+    float outDcIn[2] {};
+    float outDcOut[2] {};
+    float svfIc1[2] {};
+    float svfIc2[2] {};
+    double oscRe[maxPartials] {};
+    double oscIm[maxPartials] {};
+    double oscCos[maxPartials] {};
+    double oscSin[maxPartials] {};
+    float partialAmp[maxPartials] {};
+    float partialFreq[maxPartials] {};
+    SetupMemo memo;
+};
+
+struct VoiceEngine
+{
+    Voice voices[numVoices];
+    float sampleRate = 48000.0f;
+    float lfoAPhase = 0.0f;
+    float lfoBPhase = 0.0f;
+    int32_t noteSerial = 0;
+    uint32_t rngState = 0x9e3779b9u;
+    std::atomic<float> modWheel { 0.0f }; // written by block processing
+    std::atomic<float> bend { 0.0f };     // -1..1, written by block processing
+    float bendCentsSmoothed = 0.0f;
+};
+
+void prepareVoices (VoiceEngine& engine, float sampleRate);
+void silenceVoices (VoiceEngine& engine);
+void noteOn (VoiceEngine& engine, const float* params, int note, float velocity);
+void noteOff (VoiceEngine& engine, int note);
+// Adds n samples of every sounding voice into left and right.
+void renderVoices (VoiceEngine& engine, const float* params, const ShapeData& shape,
+                   float* left, float* right, int n);
+
+// Adds one sub-block (len 1..32) of one voice into outL and outR; ends the voice when its volume
+// envelope has finished.
+void renderVoiceBlock (Voice& voice, const float* params, const ShapeData& shape, float* outL, float* outR,
+                       int len, float sinA, float sinB, float modWheel, float bendCents, uint32_t& rngState);
+
+// Advances a drift generator by dt seconds at `rate` Hz and returns its value, about -1..1.
+float stepDrift (DriftGenerator& drift, float dt, float rate, uint32_t& rngState);
+
+// How far a drift generator moves towards its target in one step of dt seconds: 1 - e^(-2.5 rate dt).
+float driftFollow (float dt, float rate);
+
+// stepDrift with the step's driftFollow (dt, rate) already known.
+float stepDrift (DriftGenerator& drift, float dt, float rate, float follow, uint32_t& rngState);
+
+// Empties a line: only the samples written since it was last cleared can be non-zero.
+void clearDelayLine (DelayLine& line);
+
+} // namespace Lro

@@ -1,0 +1,136 @@
+#include "engine/voice/Envelope.h"
+#include "engine/text/ParamTable.h"
+#include "engine/voice/Random.h"
+#include "engine/voice/Voice.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Lro
+{
+
+namespace
+{
+constexpr float twoPi = 6.28318530717958647692f;
+
+Voice& chooseVoice (VoiceEngine& engine)
+{
+    for (auto& voice : engine.voices)
+        if (! voice.active)
+            return voice;
+
+    Voice* oldest = &engine.voices[0];
+    for (auto& voice : engine.voices)
+        if (voice.serial < oldest->serial)
+            oldest = &voice;
+    return *oldest;
+}
+
+void startEnvelope (Envelope& env, float attackMs, float decayMs, float releaseMs, float sustain,
+                    float sampleRate)
+{
+    setEnvelopeRates (env, attackMs, decayMs, releaseMs, sustain, sampleRate);
+    env.amp = 0.0f;
+    env.attackStep = 0;
+    env.stage = 1;
+}
+} // namespace
+
+void prepareVoices (VoiceEngine& engine, float sampleRate)
+{
+    engine.sampleRate = sampleRate;
+    for (auto& voice : engine.voices)
+    {
+        voice.sampleRate = sampleRate;
+        voice.active = false;
+    }
+}
+
+void silenceVoices (VoiceEngine& engine)
+{
+    for (auto& voice : engine.voices)
+        voice.active = voice.gate = false;
+}
+
+void clearDelayLine (DelayLine& line)
+{
+    const int written = std::min (std::max (line.writePos, 0), lineLength);
+    std::fill (line.buffer.begin(), line.buffer.begin() + written, 0.0f);
+    line.writePos = 0;
+    line.lossState = line.dcPrevIn = line.dcOut = 0.0f;
+    line.satPrevIn = line.satPrevF = 0.0;
+    line.primed = false;
+}
+
+void noteOn (VoiceEngine& engine, const float* params, int note, float velocity)
+{
+    Voice& voice = chooseVoice (engine);
+
+    voice.serial = ++engine.noteSerial;
+    voice.note = note;
+    voice.active = true;
+    voice.gate = true;
+    voice.time = 0.0f;
+    voice.velocity = velocity;
+
+    for (auto& line : voice.delayLines)
+    {
+        clearDelayLine (line);
+        line.detuneRand = 2.0f * nextRandom (engine.rngState) - 1.0f;
+    }
+
+    std::fill (std::begin (voice.dethumpState), std::end (voice.dethumpState), 0.0f);
+    std::fill (std::begin (voice.pink), std::end (voice.pink), 0.0f);
+    voice.outDcIn[0] = voice.outDcIn[1] = voice.outDcOut[0] = voice.outDcOut[1] = 0.0f;
+    voice.svfIc1[0] = voice.svfIc1[1] = voice.svfIc2[0] = voice.svfIc2[1] = 0.0f;
+    voice.vibratoPhase = twoPi * nextRandom (engine.rngState);
+    std::fill (std::begin (voice.oscRe), std::end (voice.oscRe), 1.0);
+    std::fill (std::begin (voice.oscIm), std::end (voice.oscIm), 0.0);
+
+    const float sr = voice.sampleRate;
+    startEnvelope (voice.volumeEnv, params[Row::vA], params[Row::vD], params[Row::vR], params[Row::vS], sr);
+    startEnvelope (voice.modEnv, params[Row::mA], params[Row::mD], params[Row::mR], params[Row::mS], sr);
+    startEnvelope (voice.strikeEnv, params[Row::attack], params[Row::decay], 25.0f, 0.0f, sr);
+}
+
+void noteOff (VoiceEngine& engine, int note)
+{
+    for (auto& voice : engine.voices)
+    {
+        if (! voice.active || ! voice.gate || voice.note != note)
+            continue;
+
+        voice.gate = false;
+        for (Envelope* env : { &voice.volumeEnv, &voice.modEnv, &voice.strikeEnv })
+            if (env->stage > 0)
+                env->stage = 3;
+    }
+}
+
+void renderVoices (VoiceEngine& engine, const float* params, const ShapeData& shape,
+                   float* left, float* right, int n)
+{
+    for (int offset = 0; offset < n; offset += subBlockLength)
+    {
+        const int len = std::min (subBlockLength, n - offset);
+        engine.lfoAPhase += twoPi * params[Row::lfoARate] * (float) len / engine.sampleRate;
+        if (engine.lfoAPhase > twoPi)
+            engine.lfoAPhase -= twoPi;
+        engine.lfoBPhase += twoPi * params[Row::lfoBRate] * (float) len / engine.sampleRate;
+        if (engine.lfoBPhase > twoPi)
+            engine.lfoBPhase -= twoPi;
+
+        const float sinA = std::sin (engine.lfoAPhase);
+        const float sinB = std::sin (engine.lfoBPhase);
+        const float bendTarget = engine.bend.load (std::memory_order_relaxed) * params[Row::bendRange] * 100.0f;
+        engine.bendCentsSmoothed += (bendTarget - engine.bendCentsSmoothed) * 0.25f;
+        const float modWheel = engine.modWheel.load (std::memory_order_relaxed);
+
+        for (auto& voice : engine.voices)
+            if (voice.active)
+                renderVoiceBlock (voice, params, shape, left + offset, right + offset, len, sinA, sinB, modWheel,
+                                  engine.bendCentsSmoothed, engine.rngState);
+    }
+}
+
+} // namespace Lro
