@@ -50,6 +50,15 @@ public:
     void writeExtraState();
     void readExtraState();
 
+    // The sound's descriptors for the message thread, while a host may save or restore the state on
+    // a thread of its own: every read and write takes the state lock. Writers call writeExtraState.
+    int32_t getTone() const;
+    juce::String getPatchName() const;
+    bool isFactory() const;
+    void setTone (int32_t newTone);
+    void setPatchName (const juce::String& newName);
+    void setFactory (bool isFactorySound);
+
     static constexpr int scopeSize = 8192;
 
     juce::AudioProcessorValueTreeState parameters;

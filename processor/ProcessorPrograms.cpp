@@ -40,6 +40,42 @@ const juce::String Lirondo4Processor::getProgramName (int index)
     return Lro::factoryPrograms()[static_cast<size_t> (index)].name;
 }
 
+int32_t Lirondo4Processor::getTone() const
+{
+    const juce::ScopedLock lock (stateLock);
+    return tone;
+}
+
+juce::String Lirondo4Processor::getPatchName() const
+{
+    const juce::ScopedLock lock (stateLock);
+    return patchName;
+}
+
+bool Lirondo4Processor::isFactory() const
+{
+    const juce::ScopedLock lock (stateLock);
+    return factory;
+}
+
+void Lirondo4Processor::setTone (int32_t newTone)
+{
+    const juce::ScopedLock lock (stateLock);
+    tone = newTone;
+}
+
+void Lirondo4Processor::setPatchName (const juce::String& newName)
+{
+    const juce::ScopedLock lock (stateLock);
+    patchName = newName;
+}
+
+void Lirondo4Processor::setFactory (bool isFactorySound)
+{
+    const juce::ScopedLock lock (stateLock);
+    factory = isFactorySound;
+}
+
 // The factory names are fixed.
 void Lirondo4Processor::changeProgramName (int, const juce::String&) {}
 
