@@ -1,5 +1,7 @@
 #include "processor/Lirondo4Processor.h"
 
+#include "ui/Lirondo4Editor.h"
+
 Lirondo4Processor::Lirondo4Processor()
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       parameters (*this, nullptr, "Lirondo4", Lro::createLayout())
@@ -49,7 +51,7 @@ bool Lirondo4Processor::producesMidi() const { return false; }
 
 juce::AudioProcessorEditor* Lirondo4Processor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new Lirondo4Editor (*this);
 }
 
 bool Lirondo4Processor::hasEditor() const { return true; }

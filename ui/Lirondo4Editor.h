@@ -1,0 +1,134 @@
+#pragma once
+
+#include "engine/sound/PatchSnapshot.h"
+#include "ui/Knob.h"
+#include "ui/Look.h"
+#include "ui/Screen.h"
+#include "ui/Workbench.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_audio_utils/juce_audio_utils.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class Lirondo4Processor;
+
+// The instrument's window: a fixed 1060 x 740 canvas (the body) scaled as a whole to the window's width.
+// Members are public so that the tests can drive the window as a user would.
+class Lirondo4Editor : public juce::AudioProcessorEditor, public juce::Timer
+{
+public:
+    explicit Lirondo4Editor (Lirondo4Processor& processor);
+    ~Lirondo4Editor() override;
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+    void timerCallback() override;
+
+    static constexpr int logicalWidth = 1060;
+    static constexpr int logicalHeight = 740;
+
+    // The canvas every control lives on; its paint is the editor's paintBody.
+    class Body : public juce::Component
+    {
+    public:
+        explicit Body (Lirondo4Editor& ownerEditor) : owner (ownerEditor) {}
+        ~Body() override = default;
+        void paint (juce::Graphics& g) override { owner.paintBody (g); }
+
+        Lirondo4Editor& owner;
+    };
+
+    // Z and X move the computer keyboard's octave; every other key goes on to the on-screen keyboard.
+    class OctaveKeys : public juce::KeyListener
+    {
+    public:
+        explicit OctaveKeys (Lirondo4Editor* ownerEditor) : editor (ownerEditor) {}
+        ~OctaveKeys() override = default;
+        bool keyPressed (const juce::KeyPress& key, juce::Component* originatingComponent) override;
+
+        Lirondo4Editor* editor;
+    };
+
+    // The sound list, rebuilt from the patch folder each time it opens.
+    class SoundBox : public juce::ComboBox
+    {
+    public:
+        void showPopup() override;
+
+        std::function<void()> beforePopup;
+    };
+
+    class RandomJob;
+
+    // One knob panel, in body coordinates.
+    struct SectionBox
+    {
+        juce::String name;
+        int x, y, width, height;
+    };
+
+    void paintBody (juce::Graphics& g);
+
+    // The timer's view of the processor and the small controls.
+    void syncPatchDisplay();
+    void toggleWorkbench();
+    void silenceAllVoices();
+    void toneChosen();
+
+    // The sound list, loading and saving.
+    void refreshPatchList (bool rescan);
+    void soundChosen();
+    void loadPatch();
+    void loadChosenPatch (const juce::FileChooser& chooser);
+    void loadListedPatch (const juce::File& file);
+    void savePatch();
+    void saveChosenPatch (const juce::FileChooser& chooser);
+
+    // The randomiser and the undo history.
+    void startRandomJob (bool vary);
+    void applyRandomResult (const Lro::PatchSnapshot& result);
+    void undoLast();
+
+    Lirondo4Processor& processorRef;
+    LroUi::Look look;
+    Body body { *this };
+    SoundBox soundBox;
+    juce::Array<juce::File> patchFiles;
+    juce::ComboBox toneBox;
+    juce::ComboBox characterBox;
+    juce::TextButton allOffButton { "All off" };
+    juce::TextButton workbenchButton { "Workbench" };
+    juce::TextButton loadButton { "Load" };
+    juce::TextButton saveButton { "Save" };
+    juce::TextButton randomiseButton { "Randomise" };
+    juce::TextButton varyButton { "Vary" };
+    juce::TextButton undoButton { "Undo" };
+    juce::OwnedArray<juce::TextButton> lockButtons;
+    std::vector<Lro::PatchSnapshot> undoHistory;
+    std::unique_ptr<RandomJob> randomJob;
+    std::unique_ptr<juce::FileChooser> fileChooser;
+    juce::OwnedArray<LroUi::Knob> knobs;
+    LroUi::Screen screen;
+    std::unique_ptr<LroUi::Workbench> workbench;
+    juce::MidiKeyboardComponent keyboard;
+    std::vector<SectionBox> sections;
+    juce::Image woodImage;
+    juce::Image logoImage;
+    float woodPhase = 0.0f;
+    float woodLevel = 0.0f;
+    float paintedLevel = -1.0f;
+    float peakHold = 0.0f;
+    int keyOctave = 4;
+    bool keyboardFocused = false;
+    OctaveKeys octaveKeys { this };
+    juce::String shownPatchName;
+    // The lock buttons carry tooltips; a window of the editor's own shows them in every host.
+    juce::TooltipWindow tooltipWindow { this };
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Lirondo4Editor)
+};
