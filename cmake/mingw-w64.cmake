@@ -2,7 +2,7 @@
 # std::mutex work). Everything links statically: the .exe and the .vst3 need no MinGW DLLs.
 #
 #   cmake -S . -B build-windows -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
-#         -DLIRONDO4_WINDOWS_DEPS=<folder with the cross-built libpng and libjpeg>
+#         -DLIRONDO4_WINDOWS_DEPS=<folder with the cross-built libpng, libjpeg and expat>
 
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
@@ -14,7 +14,7 @@ set(CMAKE_RC_COMPILER ${LIRONDO4_MINGW_TRIPLE}-windres)
 set(CMAKE_AR ${LIRONDO4_MINGW_TRIPLE}-gcc-ar-posix CACHE FILEPATH "")
 set(CMAKE_RANLIB ${LIRONDO4_MINGW_TRIPLE}-gcc-ranlib-posix CACHE FILEPATH "")
 
-# The cross-built image libraries are searched next to MinGW's own headers and libraries.
+# The cross-built libraries (libpng, libjpeg, expat) are searched next to MinGW's own headers and libraries.
 set(CMAKE_FIND_ROOT_PATH /usr/${LIRONDO4_MINGW_TRIPLE})
 if(DEFINED LIRONDO4_WINDOWS_DEPS)
     list(APPEND CMAKE_FIND_ROOT_PATH "${LIRONDO4_WINDOWS_DEPS}")

@@ -29,12 +29,9 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     const auto text = juce::String::fromUTF8 (reinterpret_cast<const char*> (data), (int) size);
 
-    // The depth scan must never under-count what JUCE's parser builds; checked directly on inputs
-    // small enough for JUCE's recursion.
-    const int scanned = Lro::xmlNestingDepth (text, 1 << 20);
-    if (scanned >= 0 && scanned <= Lro::maxXmlNesting)
-        if (const auto parsed = Lro::parseXmlSafely (text))
-            check (elementDepth (*parsed) <= scanned + 1);
+    // Whatever the parser accepts stays within its nesting limit (text elements count as a level).
+    if (const auto parsed = Lro::parseXmlSafely (text))
+        check (elementDepth (*parsed) <= Lro::maxXmlNesting + 1);
 
     Lro::PatchSnapshot sound;
     sound.name = "untouched";

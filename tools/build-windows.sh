@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 build=${LIRONDO4_WINDOWS_BUILD_DIR:-build-windows}
 deps=${LIRONDO4_WINDOWS_DEPS:-$PWD/build-windows-deps}
 if [ ! -f "$deps/.key" ]; then
-  echo "build-windows: no cross-built image libraries in $deps: run tools/setup-windows.sh" >&2
+  echo "build-windows: no cross-built libraries in $deps: run tools/setup-windows.sh" >&2
   exit 1
 fi
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Cross-builds static libpng and libjpeg-turbo for Windows from Debian's own source packages, because
-# Debian's JUCE links the system's image libraries and Debian ships only zlib for MinGW. The cross
-# toolchain and the tools this needs are installed by tools/setup.sh, which runs this script last.
+# Cross-builds static libpng, libjpeg-turbo and expat for Windows from Debian's own source packages,
+# because Debian's JUCE links the system's image libraries, the instrument parses outside XML with
+# expat, and Debian ships only zlib for MinGW. The cross toolchain and the tools this needs are
+# installed by tools/setup.sh, which runs this script last.
 #
 # The libraries go to build-windows-deps/ in this tree. A copy is kept under ~/.cache, keyed by this
 # script, the cross compiler and the exact source versions, so a second run (or a fresh clone on the
@@ -16,11 +17,12 @@ triple=x86_64-w64-mingw32
 # The Windows libraries are built from the same source versions as the machine's own -dev packages.
 png_src=$(dpkg-query -W -f='${source:Package}=${source:Version}' libpng-dev)
 jpeg_src=$(dpkg-query -W -f='${source:Package}=${source:Version}' libjpeg62-turbo-dev)
+expat_src=$(dpkg-query -W -f='${source:Package}=${source:Version}' libexpat1-dev)
 key=$( { cat "$self" cmake/mingw-w64.cmake; "$triple-gcc-posix" --version | head -1;
-         echo "$png_src $jpeg_src"; } | sha256sum | cut -c1-16)
+         echo "$png_src $jpeg_src $expat_src"; } | sha256sum | cut -c1-16)
 
 if [ -f "$deps/.key" ] && [ "$(cat "$deps/.key")" = "$key" ]; then
-  echo "setup-windows: image libraries up to date in $deps"
+  echo "setup-windows: libraries up to date in $deps"
   exit 0
 fi
 
@@ -30,7 +32,7 @@ if [ -f "$cached/.key" ]; then
   rm -rf "$deps"
   mkdir -p "$(dirname "$deps")"
   cp -a "$cached" "$deps"
-  echo "setup-windows: image libraries copied from $cached"
+  echo "setup-windows: libraries copied from $cached"
   exit 0
 fi
 
@@ -76,6 +78,7 @@ fetch_source() {
 }
 fetch_source "$png_src"
 fetch_source "$jpeg_src"
+fetch_source "$expat_src"
 
 out=$work/out
 mkdir -p "$out"
@@ -109,6 +112,17 @@ install -m 644 "$work/build-jpeg/jconfig.h" "$jpeg_dir/jpeglib.h" "$jpeg_dir/jmo
 sed -i '/#ifndef __RPCNDR_H__/,/#endif/{/#ifndef __RPCNDR_H__/d;/#endif/d}' "$out/include/jconfig.h"
 grep -q '^typedef unsigned char boolean;' "$out/include/jconfig.h"
 
+# Debian's expat source is the upstream repository, with the library in its expat/ folder. Debian
+# builds it with autotools, which define XML_DTD as 1; its security patches test `XML_DTD == 1`, which
+# the CMake template's bare definition cannot satisfy, so the template gets the value too.
+expat_dir=$(find "$work" -maxdepth 1 -type d -name 'expat-*' | head -1)/expat
+sed -i 's/^#cmakedefine XML_DTD$/#cmakedefine XML_DTD 1/' "$expat_dir/expat_config.h.cmake"
+logged expat-configure.log cmake -S "$expat_dir" -B "$work/build-expat" "${cross[@]}" \
+  -DEXPAT_SHARED_LIBS=OFF -DEXPAT_BUILD_TOOLS=OFF -DEXPAT_BUILD_EXAMPLES=OFF -DEXPAT_BUILD_TESTS=OFF \
+  -DEXPAT_BUILD_DOCS=OFF -DEXPAT_BUILD_FUZZERS=OFF -DEXPAT_BUILD_PKGCONFIG=OFF
+logged expat-build.log cmake --build "$work/build-expat" --parallel "$(nproc)"
+logged expat-install.log cmake --install "$work/build-expat"
+
 (cd "$work" && ls -1 *.dsc) > "$out/SOURCES"
 echo "$key" > "$out/.key"
 if mkdir -p "$cache_root" 2>/dev/null; then
@@ -120,4 +134,4 @@ fi
 rm -rf "$deps"
 mkdir -p "$(dirname "$deps")"
 cp -a "$out" "$deps"
-echo "setup-windows: image libraries built into $deps"
+echo "setup-windows: libraries built into $deps"

@@ -9,13 +9,13 @@ packages=(
   libasound2-dev libfreetype-dev libfontconfig1-dev libx11-dev libxrandr-dev libxinerama-dev
   libxcursor-dev libxext-dev libxcomposite-dev libgl1-mesa-dev libjack-jackd2-dev
   libcurl4-openssl-dev libwebkit2gtk-4.0-dev libgtk-3-dev
-  libpng-dev libjpeg-dev zlib1g-dev
+  libpng-dev libjpeg-dev zlib1g-dev libexpat1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   lv2-dev lilv-utils sordi
   xvfb xauth x11-utils imagemagick
   fonts-liberation fonts-dejavu-core
   # The Windows forms: MinGW-w64 cross compilers, Wine to run them, and the tools that cross-build
-  # Debian's own libpng and libjpeg-turbo sources (tools/setup-windows.sh).
+  # Debian's own libpng, libjpeg-turbo and expat sources (tools/setup-windows.sh).
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   mingw-w64-x86-64-dev libz-mingw-w64-dev
   wine wine64 x11-apps xdotool dpkg-dev libjpeg62-turbo-dev
@@ -34,5 +34,5 @@ if [ ${#missing[@]} -gt 0 ]; then
   "${sudo_cmd[@]}" apt-get update
   "${sudo_cmd[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
 fi
-# Cross-builds the Windows image libraries (cached, so a second run is quick).
+# Cross-builds the Windows libraries: libpng, libjpeg and expat (cached, so a second run is quick).
 bash "$(dirname "$0")/setup-windows.sh"

@@ -1,539 +1,149 @@
 #include "engine/text/SafeXml.h"
 
-#include <cstdint>
+#include <expat.h>
+
+#include <climits>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace Lro
 {
 
 namespace
 {
-using TextPointer = juce::String::CharPointerType;
-
-// The characters JUCE's parser takes for tag and attribute names.
-bool isXmlNameChar (juce::juce_wchar c)
+// An element whose end tag has not come yet, with what has been read inside it so far. Its children
+// are attached when it closes, last first: XmlElement's own append walks the whole child list.
+struct OpenElement
 {
-    if (c >= 160)
-        return juce::CharacterFunctions::isLetterOrDigit (c);
-
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
-        || c == '_' || c == '-' || c == ':' || c == '.';
-}
-
-TextPointer endOfName (TextPointer p)
-{
-    while (isXmlNameChar (*p))
-        ++p;
-
-    return p;
-}
-
-// Walks the text the way juce::XmlDocument does, step for step, but keeps only the nesting depth. Where
-// JUCE's parser skips text (comments, quoted values, entities, close tags) this skips the same text, so
-// the depth found is the depth JUCE's recursion would reach.
-struct NestingScanner
-{
-    TextPointer input;
-    bool outOfData = false;
-    bool refused = false;
-
-    enum class Start { none, empty, open };
-
-    juce::juce_wchar readNextChar()
-    {
-        const auto c = input.getAndAdvance();
-
-        if (c == 0)
-        {
-            outOfData = true;
-            --input;
-        }
-
-        return c;
-    }
-
-    // With the input at a '<'.
-    bool atCommentStart() const { return input[1] == '!' && input[2] == '-' && input[3] == '-'; }
-
-    // Steps over the `openLength` characters that open a comment or instruction, then past `close`;
-    // false, out of data, when `close` never comes.
-    bool skipPast (int openLength, const char* close)
-    {
-        input += openLength;
-        const int at = input.indexOf (juce::CharPointer_ASCII (close));
-
-        if (at < 0)
-        {
-            outOfData = true;
-            return false;
-        }
-
-        input += at + (int) std::strlen (close);
-        return true;
-    }
-
-    void skipWhiteSpace()
-    {
-        for (;;)
-        {
-            input.incrementToEndOfWhitespace();
-
-            if (input.isEmpty())
-            {
-                outOfData = true;
-                return;
-            }
-
-            if (*input != '<')
-                return;
-
-            if (atCommentStart())
-            {
-                if (! skipPast (4, "-->"))
-                    return;
-
-                continue;
-            }
-
-            if (input[1] == '?')
-            {
-                if (! skipPast (2, "?>"))
-                    return;
-
-                continue;
-            }
-
-            return;
-        }
-    }
-
-    void readEntity()
-    {
-        ++input;
-
-        if (input.compareIgnoreCaseUpTo (juce::CharPointer_ASCII ("amp;"), 4) == 0)
-            input += 4;
-        else if (input.compareIgnoreCaseUpTo (juce::CharPointer_ASCII ("quot;"), 5) == 0
-                 || input.compareIgnoreCaseUpTo (juce::CharPointer_ASCII ("apos;"), 5) == 0)
-            input += 5;
-        else if (input.compareIgnoreCaseUpTo (juce::CharPointer_ASCII ("lt;"), 3) == 0
-                 || input.compareIgnoreCaseUpTo (juce::CharPointer_ASCII ("gt;"), 3) == 0)
-            input += 3;
-        else if (*input == '#')
-            readCharacterReference();
-        else if (*input == '<')
-            refused = outOfData = true;
-        else if (const int semicolon = input.indexOf ((juce::juce_wchar) ';'); semicolon < 0)
-            outOfData = true;
-        else
-            input += semicolon + 1;
-    }
-
-    void readCharacterReference()
-    {
-        ++input;
-
-        if (*input == 'x' || *input == 'X')
-        {
-            ++input;
-            int digits = 0;
-
-            while (input[0] != ';')
-            {
-                if (juce::CharacterFunctions::getHexDigitValue (input[0]) < 0 || ++digits > 8)
-                    break;
-
-                ++input;
-            }
-
-            // JUCE steps over the character that ended the reference, even when it is the text's end.
-            if (*input == 0)
-            {
-                refused = outOfData = true;
-                return;
-            }
-
-            ++input;
-        }
-        else if (input[0] >= '0' && input[0] <= '9')
-        {
-            int digits = 0;
-
-            for (;;)
-            {
-                const auto c = input[0];
-
-                if (c == 0)
-                    return;
-
-                if (c == ';' || ++digits > 12)
-                    break;
-
-                ++input;
-            }
-
-            ++input;
-        }
-    }
-
-    void readQuotedString()
-    {
-        const auto quote = readNextChar();
-
-        while (! outOfData)
-        {
-            const auto c = readNextChar();
-
-            if (c == quote)
-                return;
-
-            --input;
-
-            if (c == '&')
-            {
-                readEntity();
-                continue;
-            }
-
-            for (;;)
-            {
-                const auto character = *input;
-
-                if (character == quote)
-                {
-                    ++input;
-                    return;
-                }
-
-                if (character == '&')
-                    break;
-
-                if (character == 0)
-                {
-                    outOfData = true;
-                    break;
-                }
-
-                ++input;
-            }
-        }
-    }
-
-    // JUCE's readNextElement up to the point where it would read the element's children.
-    Start readElementStart()
-    {
-        skipWhiteSpace();
-
-        if (outOfData || *input != '<')
-            return Start::none;
-
-        ++input;
-        auto nameEnd = endOfName (input);
-
-        if (nameEnd == input)
-        {
-            skipWhiteSpace();
-            nameEnd = endOfName (input);
-
-            if (nameEnd == input)
-                return Start::none;
-        }
-
-        input = nameEnd;
-
-        for (;;)
-        {
-            skipWhiteSpace();
-            const auto c = *input;
-
-            if (c == '/' && input[1] == '>')
-            {
-                input += 2;
-                return Start::empty;
-            }
-
-            if (c == '>')
-            {
-                ++input;
-                return Start::open;
-            }
-
-            if (! isXmlNameChar (c))
-                return Start::empty;
-
-            input = endOfName (input);
-            skipWhiteSpace();
-
-            if (readNextChar() != '=')
-                return Start::empty;
-
-            skipWhiteSpace();
-
-            if (*input != '"' && *input != '\'')
-                return Start::empty;
-
-            readQuotedString();
-        }
-    }
-
-    void readText()
-    {
-        for (;;)
-        {
-            const auto c = *input;
-
-            if (c == '<')
-            {
-                if (atCommentStart())
-                {
-                    if (! skipPast (4, "-->"))
-                        return;
-
-                    continue;
-                }
-
-                return;
-            }
-
-            if (c == 0)
-            {
-                outOfData = true;
-                return;
-            }
-
-            if (c == '&')
-            {
-                readEntity();
-
-                if (refused)
-                    return;
-
-                continue;
-            }
-
-            for (;; ++input)
-            {
-                const auto next = *input;
-
-                if (next == '<' || next == '&')
-                    break;
-
-                if (next == 0)
-                {
-                    outOfData = true;
-                    return;
-                }
-            }
-        }
-    }
-
-    int deepestNesting (int stopAbove)
-    {
-        if (input.isEmpty())
-            return 0;
-
-        skipWhiteSpace();
-
-        if (juce::CharacterFunctions::compareUpTo (input, juce::CharPointer_ASCII ("<?xml"), 5) == 0)
-        {
-            const auto headerEnd = juce::CharacterFunctions::find (input, juce::CharPointer_ASCII ("?>"));
-
-            if (headerEnd.isEmpty())
-                return 0;
-
-            input = headerEnd + 2;
-            skipWhiteSpace();
-        }
-
-        if (juce::CharacterFunctions::compareUpTo (input, juce::CharPointer_ASCII ("<!DOCTYPE"), 9) == 0)
-            return -1;
-
-        const auto root = readElementStart();
-
-        if (refused)
-            return -1;
-
-        if (root != Start::open)
-            return root == Start::none ? 0 : 1;
-
-        // `depth` counts the element bodies JUCE's readChildElements would be inside at this point.
-        int depth = 1;
-        int deepest = 1;
-
-        while (depth > 0 && ! outOfData)
-        {
-            const auto beforeSpace = input;
-            skipWhiteSpace();
-
-            if (outOfData)
-                break;
-
-            if (*input == '<')
-            {
-                const auto next = input[1];
-
-                if (next == '/')
-                {
-                    const int close = input.indexOf ((juce::juce_wchar) '>');
-
-                    if (close >= 0)
-                        input += close + 1;
-
-                    --depth;
-                }
-                else if (next == '!' && juce::CharacterFunctions::compareUpTo (input + 2, juce::CharPointer_ASCII ("[CDATA["), 7) == 0)
-                {
-                    input += 9;
-
-                    for (;;)
-                    {
-                        const auto c = *input;
-
-                        if (c == 0)
-                        {
-                            outOfData = true;
-                            break;
-                        }
-
-                        if (c == ']' && input[1] == ']' && input[2] == '>')
-                        {
-                            input += 3;
-                            break;
-                        }
-
-                        ++input;
-                    }
-                }
-                else
-                {
-                    const auto child = readElementStart();
-
-                    if (refused)
-                        return -1;
-
-                    if (child == Start::none)
-                    {
-                        --depth;
-                    }
-                    else if (child == Start::open)
-                    {
-                        deepest = juce::jmax (deepest, ++depth);
-
-                        if (deepest > stopAbove)
-                            return deepest;
-                    }
-                }
-            }
-            else
-            {
-                // JUCE reads text from before the space it skipped, and its text stops at a processing
-                // instruction. When text follows that instruction, JUCE skips it, rolls back to it and
-                // stops there again, for ever.
-                input = beforeSpace;
-                readText();
-
-                if (refused)
-                    return -1;
-
-                if (! outOfData && *input == '<' && input[1] == '?')
-                {
-                    auto probe = *this;
-                    probe.skipWhiteSpace();
-
-                    if (! probe.outOfData && *probe.input != '<')
-                        return -1;
-                }
-            }
-        }
-
-        return deepest;
-    }
+    std::unique_ptr<juce::XmlElement> element;
+    std::vector<std::unique_ptr<juce::XmlElement>> children;
+    std::string text; // character data since the last tag, UTF-8
 };
 
-// Strict UTF-8: JUCE's character pointer steps over a broken sequence without looking, and JUCE's string
-// copy sizes its buffer by the decoded characters, so an over-long or broken sequence walks JUCE's
-// string functions, its parser included, past the end of their buffers.
-bool isValidUtf8 (const juce::String& text)
+struct ParserDeleter
 {
-    const auto* p = reinterpret_cast<const uint8_t*> (text.toRawUTF8());
+    void operator() (XML_ParserStruct* parser) const { XML_ParserFree (parser); }
+};
 
-    while (*p != 0)
+class TreeBuilder
+{
+public:
+    std::unique_ptr<juce::XmlElement> parse (const char* utf8, size_t numBytes)
     {
-        const uint8_t lead = *p++;
+        if (numBytes > (size_t) INT_MAX)
+            return {};
 
-        if (lead < 0x80)
-            continue;
+        // The encoding is given, so an encoding declaration in the text cannot change how it is read.
+        parser.reset (XML_ParserCreate ("UTF-8"));
 
-        int extra = 0;
-        uint8_t low = 0x80, high = 0xbf; // range of the first continuation byte
+        if (parser == nullptr)
+            return {};
 
-        if (lead >= 0xc2 && lead <= 0xdf)
-            extra = 1;
-        else if (lead >= 0xe0 && lead <= 0xef)
-        {
-            extra = 2;
-            low = lead == 0xe0 ? 0xa0 : 0x80;
-            high = lead == 0xed ? 0x9f : 0xbf;
-        }
-        else if (lead >= 0xf0 && lead <= 0xf4)
-        {
-            extra = 3;
-            low = lead == 0xf0 ? 0x90 : 0x80;
-            high = lead == 0xf4 ? 0x8f : 0xbf;
-        }
-        else
-            return false;
+        XML_SetUserData (parser.get(), this);
+        XML_SetElementHandler (parser.get(), startElement, endElement);
+        XML_SetCharacterDataHandler (parser.get(), characterData);
+        XML_SetStartDoctypeDeclHandler (parser.get(), startDoctype);
 
-        if (*p < low || *p > high)
-            return false;
-
-        for (++p; --extra > 0; ++p)
-            if ((*p & 0xc0) != 0x80)
-                return false;
+        const bool parsed = XML_Parse (parser.get(), utf8, (int) numBytes, XML_TRUE) == XML_STATUS_OK;
+        return parsed && ! refused ? std::move (root) : nullptr;
     }
 
-    return true;
-}
+private:
+    std::unique_ptr<XML_ParserStruct, ParserDeleter> parser;
+    std::vector<OpenElement> open;
+    std::unique_ptr<juce::XmlElement> root;
+    bool refused = false;
 
-// JUCE reads a hexadecimal character reference until ';' and then steps one character further, past
-// the text's end when the reference runs into it.
-bool endsInOpenHexReference (const juce::String& text)
-{
-    const int ampersand = text.lastIndexOfChar ('&');
+    static TreeBuilder& of (void* userData) { return *static_cast<TreeBuilder*> (userData); }
 
-    if (ampersand < 0)
-        return false;
+    void refuse()
+    {
+        refused = true;
+        XML_StopParser (parser.get(), XML_FALSE);
+    }
 
-    const auto tail = text.substring (ampersand + 1);
+    // JUCE's parser keeps text between tags only when it holds more than white space.
+    static void flushText (OpenElement& parent)
+    {
+        if (parent.text.empty())
+            return;
 
-    if (! tail.startsWithIgnoreCase ("#x") || tail.length() > 10)
-        return false;
+        auto text = juce::String::fromUTF8 (parent.text.data(), (int) parent.text.size());
+        parent.text.clear();
 
-    return tail.substring (2).containsOnly ("0123456789abcdefABCDEF");
-}
+        if (text.containsNonWhitespaceChars())
+            parent.children.emplace_back (juce::XmlElement::createTextElement (text));
+    }
+
+    static void XMLCALL startElement (void* userData, const XML_Char* name, const XML_Char** attributes)
+    {
+        auto& self = of (userData);
+
+        if (self.refused || (int) self.open.size() >= maxXmlNesting)
+            return self.refuse();
+
+        int count = 0;
+        while (attributes[2 * count] != nullptr)
+            ++count;
+
+        if (count > maxXmlAttributes)
+            return self.refuse();
+
+        if (! self.open.empty())
+            flushText (self.open.back());
+
+        auto element = std::make_unique<juce::XmlElement> (juce::String::fromUTF8 (name));
+
+        // expat has refused duplicate names already, so each call appends.
+        for (int i = 0; i < count; ++i)
+            element->setAttribute (juce::Identifier (juce::String::fromUTF8 (attributes[2 * i])),
+                                   juce::String::fromUTF8 (attributes[2 * i + 1]));
+
+        self.open.push_back ({ std::move (element), {}, {} });
+    }
+
+    static void XMLCALL endElement (void* userData, const XML_Char*)
+    {
+        auto& self = of (userData);
+
+        // expat still closes an empty element whose start refused the document.
+        if (self.refused)
+            return;
+
+        auto closing = std::move (self.open.back());
+        self.open.pop_back();
+        flushText (closing);
+
+        for (auto child = closing.children.rbegin(); child != closing.children.rend(); ++child)
+            closing.element->prependChildElement (child->release());
+
+        if (self.open.empty())
+            self.root = std::move (closing.element);
+        else
+            self.open.back().children.push_back (std::move (closing.element));
+    }
+
+    static void XMLCALL characterData (void* userData, const XML_Char* text, int length)
+    {
+        auto& self = of (userData);
+
+        if (! self.refused && ! self.open.empty())
+            self.open.back().text.append (text, (size_t) length);
+    }
+
+    // Called before the declaration's internal subset is read, so no entity is ever declared.
+    static void XMLCALL startDoctype (void* userData, const XML_Char*, const XML_Char*, const XML_Char*, int)
+    {
+        of (userData).refuse();
+    }
+};
 } // namespace
-
-int xmlNestingDepth (const juce::String& text, int stopAbove)
-{
-    if (! isValidUtf8 (text))
-        return -1;
-
-    NestingScanner scanner { text.getCharPointer() };
-    return scanner.deepestNesting (stopAbove);
-}
 
 std::unique_ptr<juce::XmlElement> parseXmlSafely (const juce::String& text)
 {
-    if (! isValidUtf8 (text) || text.contains ("<!DOCTYPE") || text.contains ("&<") || endsInOpenHexReference (text))
-        return {};
-
-    const int depth = xmlNestingDepth (text, maxXmlNesting);
-
-    if (depth < 0 || depth > maxXmlNesting)
-        return {};
-
-    juce::XmlDocument document (text);
-    return document.getDocumentElement();
+    const char* utf8 = text.toRawUTF8();
+    return TreeBuilder().parse (utf8, std::strlen (utf8));
 }
 
 } // namespace Lro

@@ -7,20 +7,21 @@
 namespace Lro
 {
 
-// Deepest element nesting accepted from outside text. JUCE's parser recurses once per level (and so
-// does the element tree's destructor); a patch needs two.
+// Deepest element nesting accepted from outside text. The element tree's destructor and the value
+// tree built from it recurse once per level; a patch needs two, a plug-in state three.
 constexpr int maxXmlNesting = 64;
 
-// Parses XML text that came from outside (a patch file, a host's state) with JUCE's parser, after
-// refusing what that parser cannot take safely: text that is not valid UTF-8, a document type
-// declaration (its entities can expand without end), an entity reference whose name starts with '<'
-// (JUCE parses such a name as elements), a character reference cut off by the end of the text (JUCE
-// steps past the end), and nesting deeper than maxXmlNesting. Returns null for refused or malformed
-// text.
-std::unique_ptr<juce::XmlElement> parseXmlSafely (const juce::String& text);
+// Most attributes accepted on one element. JUCE's element and value trees look an attribute up by
+// walking the ones before it, so their cost grows with the square of this; a state's root has six.
+constexpr int maxXmlAttributes = 1024;
 
-// The deepest element nesting that JUCE's parser would reach on this text, found without recursing
-// and without building elements; -1 when the text holds something parseXmlSafely refuses.
-int xmlNestingDepth (const juce::String& text, int stopAbove);
+// Parses XML text that came from outside (a patch file, a host's state) with expat and builds the
+// element tree from its callbacks, without recursion; JUCE's own parser never sees the text. Only a
+// well-formed document in UTF-8 (whatever its declaration says) is accepted; a document type
+// declaration (its entities can expand without end), nesting deeper than maxXmlNesting or more than
+// maxXmlAttributes on an element is refused. Text that is only white space makes no text element,
+// comments and processing instructions none at all, as with JUCE's parser. Returns null for refused or
+// malformed text.
+std::unique_ptr<juce::XmlElement> parseXmlSafely (const juce::String& text);
 
 } // namespace Lro

@@ -11,6 +11,14 @@ namespace
 {
 using Lro::PatchSnapshot;
 
+juce::String withAttributes (int count)
+{
+    std::string text = "<a";
+    for (int i = 0; i < count; ++i)
+        text += " a" + std::to_string (i) + "=\"\"";
+    return juce::String (text + "/>");
+}
+
 juce::String nested (int depth)
 {
     std::string text;
@@ -37,26 +45,65 @@ void expectRefused (bool readResult, const PatchSnapshot& record)
     EXPECT_EQ (record.name, "kept");
 }
 
-TEST (PatchXmlSafety, NestingDepthFollowsJuceParser)
+// The tree as a compact text: each element's tag, its attributes and then its children in brackets;
+// a text element as its text in quotes.
+juce::String outline (const juce::XmlElement& e)
 {
-    struct Case { const char* xml; int depth; };
+    if (e.isTextElement())
+        return "'" + e.getText() + "'";
+
+    auto text = e.getTagName();
+    for (int i = 0; i < e.getNumAttributes(); ++i)
+        text << " " << e.getAttributeName (i) << "=" << e.getAttributeValue (i);
+
+    if (e.getNumChildElements() > 0)
+    {
+        text << " [";
+        for (const auto* child : e.getChildIterator())
+            text << (child == e.getFirstChildElement() ? "" : ", ") << outline (*child);
+        text << "]";
+    }
+    return text;
+}
+
+TEST (PatchXmlSafety, BuildsTheDocumentsElementTree)
+{
+    struct Case { const char* xml; const char* tree; };
     const Case cases[] = {
-        { "<a/>", 1 },
-        { "<a><b/><c/></a>", 1 },
-        { "<a><b></b><c></c></a>", 2 },
-        { "<a><b><c/></b></a>", 2 },
-        { "<?xml version=\"1.0\"?>\r\n<a><!-- <b><b><b> --><b></b></a>", 2 },
-        { "<a x=\"<b><b><b>\"><b/></a>", 1 },
-        { "<a><![CDATA[<b><b><b>]]></a>", 1 },
-        { "<a>&amp;<b>&#x3c;<c/></b></a>", 2 },
-        // An entity without a semicolon ends JUCE's parse: nothing after it is read.
-        { "<a>&nosemicolon <b><b><b></b></b></b></a>", 1 },
-        // JUCE takes everything up to the next semicolon as an entity name, markup included.
-        { "<a>&x</a><b><b>;<c></c></a>", 2 },
+        { "<a/>", "a" },
+        { "<a><b/><c/></a>", "a [b, c]" },
+        { "<a x=\"1\" y='two'><b z=\"&lt;&amp;&#x41;&#66;\"/></a>", "a x=1 y=two [b z=<&AB]" },
+        { "<?xml version=\"1.0\"?>\r\n<a><!-- <b><b><b> --><b></b></a>", "a [b]" },
+        { "<a x=\"&lt;b>&lt;b>\"><b/></a>", "a x=<b><b> [b]" },
+        { "<a><![CDATA[<b><b><b>]]></a>", "a ['<b><b><b>']" },
+        { "<a>&amp;<b>&#x3c;<c/></b></a>", "a ['&', b ['<', c]]" },
+        { "<a>\n  <b/>\n  text <c/> more\n</a>", "a [b, '\n  text ', c, ' more\n']" },
+        { "<a><?pi?>text</a>", "a ['text']" },
+        // The declared encoding cannot change how the UTF-8 text reads.
+        { "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a b=\"\xc3\xa9\"/>", "a b=\xc3\xa9" },
     };
 
     for (const auto& c : cases)
-        EXPECT_EQ (Lro::xmlNestingDepth (c.xml, 100), c.depth) << c.xml;
+    {
+        const auto parsed = Lro::parseXmlSafely (juce::String::fromUTF8 (c.xml));
+        ASSERT_NE (parsed, nullptr) << c.xml;
+        EXPECT_EQ (outline (*parsed), juce::String::fromUTF8 (c.tree)) << c.xml;
+    }
+}
+
+TEST (PatchXmlSafety, KeepsTheOrderOfManyChildren)
+{
+    std::string text = "<a>";
+    for (int i = 0; i < 20000; ++i)
+        text += "<p i=\"" + std::to_string (i) + "\"/>";
+    text += "</a>";
+
+    const auto parsed = Lro::parseXmlSafely (juce::String (text));
+    ASSERT_NE (parsed, nullptr);
+    ASSERT_EQ (parsed->getNumChildElements(), 20000);
+    int expected = 0;
+    for (const auto* child : parsed->getChildIterator())
+        ASSERT_EQ (child->getIntAttribute ("i"), expected++);
 }
 
 TEST (PatchXmlSafety, RefusesWhatJuceCannotParseSafely)
@@ -64,22 +111,31 @@ TEST (PatchXmlSafety, RefusesWhatJuceCannotParseSafely)
     const juce::String refused[] = {
         nested (Lro::maxXmlNesting + 1),
         nested (200000),
+        withAttributes (Lro::maxXmlAttributes + 1),
         "<!DOCTYPE a [<!ENTITY e \"&e;&e;\">]><a>&e;</a>",
         "<a>&<a><a><a>;</a>",
         "<a b=\"&#x",
         "<a>&#X1f",
-        "<a><?pi?>text</a>",
         juce::String::fromUTF8 ("<a>\xc0" "c</a>"),
         juce::String::fromUTF8 ("<a b=\"\xc1\xb9\"/>"),
         juce::String::fromUTF8 ("<a>\xed\xa0\x80</a>"),
         juce::String::fromUTF8 ("<a>\xf4\x90\x80\x80</a>"),
         juce::String::fromUTF8 ("<a>\xe2\x82</a>"),
+        // Not well-formed: JUCE's parser would have read these in its own way.
+        "<a>&nosemicolon <b/></a>",
+        "<a>&undeclared;</a>",
+        "<a><b></a>",
+        "<a/><b/>",
+        "<a x=\"1\" x=\"2\"/>",
+        "<a x=\"<b/>\"/>",
+        "",
     };
 
     for (const auto& text : refused)
         EXPECT_EQ (Lro::parseXmlSafely (text), nullptr) << text.substring (0, 60);
 
     EXPECT_NE (Lro::parseXmlSafely (nested (Lro::maxXmlNesting)), nullptr);
+    EXPECT_NE (Lro::parseXmlSafely (withAttributes (Lro::maxXmlAttributes)), nullptr);
     EXPECT_NE (Lro::parseXmlSafely ("<a b=\"&#x41;\"/>"), nullptr);
     EXPECT_NE (Lro::parseXmlSafely ("<a><?pi?><b/></a>"), nullptr);
     EXPECT_NE (Lro::parseXmlSafely (juce::String::fromUTF8 ("<a b=\"\xc3\xa9\xe2\x82\xac\xf0\x9f\x8e\xb5\"/>")), nullptr);

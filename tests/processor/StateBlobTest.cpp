@@ -106,7 +106,6 @@ TEST (StateBlob, BlocksThatAreNotOursChangeNothing)
         { "deep nesting, closed", blockAround (nested (100000, true)) },
         { "far deeper than any state", blockAround (nested (100, true)) },
         { "document type", blockAround ("<!DOCTYPE Lirondo4 [<!ENTITY e \"&e;&e;\">]><Lirondo4 patchName=\"&e;\"/>") },
-        { "text around a processing instruction", blockAround ("<Lirondo4>x<?p?>y</Lirondo4>") },
         { "entity name that starts a tag", blockAround ("<Lirondo4 patchName=\"&<a/>;\"/>") },
         { "character reference cut by the end", blockAround ("<Lirondo4 patchName=\"&#x41") },
         { "over-long UTF-8", blockAround ("<Lirondo4 patchName=\"\xc0\x80\"/>") },
@@ -137,6 +136,12 @@ TEST (StateBlob, ShallowUnknownContentIsStillRead)
     const auto block = blockAround (valid);
     target.p.setStateInformation (block.data(), (int) block.size());
     EXPECT_EQ (target.p.patchName, "Bell Ring");
+
+    // Well-formed, if odd: a state with neither parameters nor extra state.
+    const auto odd = blockAround ("<Lirondo4>x<?p?>y</Lirondo4>");
+    target.p.setStateInformation (odd.data(), (int) odd.size());
+    EXPECT_EQ (target.p.patchName, "");
+    EXPECT_EQ (target.p.tone, 0);
 }
 
 TEST (StateBlob, MangledBlocksNeverCrashOrLetNonFiniteValuesThrough)
