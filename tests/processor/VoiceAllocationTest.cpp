@@ -18,6 +18,18 @@ TEST (VoiceAllocation, NotesSoundThroughTheWholeBlock)
     EXPECT_LT (peak, 1.01f);
 }
 
+TEST (VoiceAllocation, MidiVelocityIsDividedBy127)
+{
+    SoundingHarness host;
+    host.noteOn (60, 127);
+    host.noteOn (62, 1, 3);
+    host.noteOn (64, 64, 7);
+    host.run (64);
+    EXPECT_EQ (host.voiceFor (60)->velocity, 1.0f);
+    EXPECT_EQ (host.voiceFor (62)->velocity, 1.0f / 127.0f);
+    EXPECT_EQ (host.voiceFor (64)->velocity, 64.0f / 127.0f);
+}
+
 TEST (VoiceAllocation, NinthNoteStealsTheOldestEvenWhileHeld)
 {
     SoundingHarness host;
