@@ -45,6 +45,10 @@ public:
     void fillBars (const std::function<float (int)>& amplitude);
     // Copies the shown spectrum onto the other one.
     void copyBarsToOther();
+    // Shows and edits spectrum B when b is true, else spectrum A.
+    void showSpectrum (bool b);
+    // Places the faders in their sections for a view of this width and sizes the scrolled content.
+    void layOutFaders (int viewWidth);
 
     struct SectionHeading
     {
