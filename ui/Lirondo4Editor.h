@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/sound/PatchSnapshot.h"
+#include "ui/FileDialogs.h"
 #include "ui/Knob.h"
 #include "ui/Look.h"
 #include "ui/Screen.h"
@@ -82,11 +83,15 @@ public:
     // The sound list, loading and saving.
     void refreshPatchList (bool rescan);
     void soundChosen();
+    // The dialogs answer with the chosen file (an empty one when cancelled).
     void loadPatch();
-    void loadChosenPatch (const juce::FileChooser& chooser);
+    void loadChosenPatch (const juce::File& file);
     void loadListedPatch (const juce::File& file);
     void savePatch();
-    void saveChosenPatch (const juce::FileChooser& chooser);
+    void saveChosenPatch (const juce::File& chosen);
+    void writePatchTo (const juce::File& file);
+    void replaceSound (const Lro::PatchSnapshot& sound);
+    void reportUnreadablePatch (const juce::File& file);
 
     // The randomiser and the undo history.
     void startRandomJob (bool vary);
@@ -128,6 +133,8 @@ public:
     juce::String shownPatchName;
     // The lock buttons carry tooltips; a window of the editor's own shows them in every host.
     juce::TooltipWindow tooltipWindow { this };
+    // Every file dialog and message box of the editor goes through these; tests replace them.
+    LroUi::Dialogs dialogs = LroUi::Dialogs::onScreen (*this, fileChooser);
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Lirondo4Editor)
