@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -53,8 +54,11 @@ protected:
         if (const char* home = std::getenv ("HOME"))
             savedHome = home;
 
-        home = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("lirondo4-home", "");
-        ASSERT_TRUE (home.createDirectory());
+        // Tests run in parallel processes: each makes its own folder atomically.
+        auto pattern = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("lirondo4-home-XXXXXX")
+                           .getFullPathName().toStdString();
+        ASSERT_NE (::mkdtemp (pattern.data()), nullptr);
+        home = juce::File (pattern);
         ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
 
         documents = home.getChildFile ("Documents");
