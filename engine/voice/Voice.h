@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/voice/LoopResponse.h"
+#include "engine/voice/Memo.h"
 #include "engine/voice/PartialBank.h"
 #include "engine/sound/ShapeData.h"
 
@@ -57,27 +58,20 @@ struct DelayLine
     DriftGenerator drifts[4] {};
 };
 
-// Set-up values of a voice that depend only on slowly changing inputs, kept with the exact inputs they
-// were computed from (compared bit for bit) and recomputed whenever one differs.
+// Pan gains of the used lines for one line count and width.
+struct LinePans
+{
+    float left[maxLines] {};
+    float right[maxLines] {};
+};
+
+// Set-up values of a voice that depend only on slowly changing inputs.
 struct SetupMemo
 {
-    bool heldValid = false;
-    uint32_t heldKey[4] {}; // damp, DC pole, decay time, sample rate
-    LoopLimit heldLimit { 1.0f, 1.0f };
-    bool releasedValid = false;
-    uint32_t releasedKey[3] {}; // damp, DC pole, sample rate
-    LoopLimit releasedLimit { 1.0f, 1.0f };
-    bool driftValid = false;
-    uint32_t driftKey[2] {}; // step, rate
-    float driftFollow = 0.0f;
-    bool panValid = false;
-    uint32_t panKey[2] {}; // line count, line width
-    float panL[maxLines] {};
-    float panR[maxLines] {};
-    bool oscValid = false;
-    uint32_t oscRateKey = 0;
-    uint32_t oscFreqKey[maxPartials] {};
-    bool oscFreqValid[maxPartials] {};
+    Memo<4, LoopLimit> heldLimit;     // damp, DC pole, decay time, sample rate
+    Memo<3, LoopLimit> releasedLimit; // damp, DC pole, sample rate
+    Memo<2, float> driftFollow;       // step, rate
+    Memo<2, LinePans> pans;           // line count, line width
     PartialFactors partials;
 };
 
