@@ -236,6 +236,16 @@ inline VF gather (const float* ring, VI at)
 #endif
 }
 
+inline bool allLanes (VI mask)
+{
+    int32_t lanes[floatLanes];
+    store (lanes, mask);
+    int32_t all = -1;
+    for (int32_t lane : lanes)
+        all &= lane;
+    return all != 0;
+}
+
 void catmullRomRun (const float* ring, int32_t writePos, float start, float increment, int len, float* out)
 {
     VF step {};
@@ -254,10 +264,26 @@ void catmullRomRun (const float* ring, int32_t writePos, float start, float incr
         // One sample further back where the delay has a fraction (hasFrac is -1 there).
         const VI q = (offset + (writePos + i)) - whole + hasFrac;
         const VF t = hasFrac ? 1.0f - frac : splat (0.0f);
-        const VF x0 = gather (ring, q - 1), x1 = gather (ring, q), x2 = gather (ring, q + 1), x3 = gather (ring, q + 2);
-        const VF value = catmullRom (x0, x1, x2, x3, t);
+        VF x0, x1, x2, x3;
+        // Mostly the read moves on by exactly one sample per sample: then the four points of all lanes
+        // are four overlapping runs of the ring, read without a gather.
+        const int32_t first = (q[0] - 1) & ringMask;
+        if (first + floatLanes + 3 <= ringMask + 1 && allLanes (q == offset + q[0]))
+        {
+            x0 = load<VF> (ring + first);
+            x1 = load<VF> (ring + first + 1);
+            x2 = load<VF> (ring + first + 2);
+            x3 = load<VF> (ring + first + 3);
+        }
+        else
+        {
+            x0 = gather (ring, q - 1);
+            x1 = gather (ring, q);
+            x2 = gather (ring, q + 1);
+            x3 = gather (ring, q + 2);
+        }
         float lanes[floatLanes];
-        store (lanes, value);
+        store (lanes, catmullRom (x0, x1, x2, x3, t));
         const int m = len - i < floatLanes ? len - i : floatLanes;
         std::memcpy (out + i, lanes, sizeof (float) * (size_t) m);
     }
