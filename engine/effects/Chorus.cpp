@@ -1,6 +1,7 @@
 #include "engine/effects/Chorus.h"
 
 #include "engine/effects/DelayRing.h"
+#include "engine/simd/Kernels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -64,40 +65,65 @@ void processChorus (ChorusState& chorus, float* left, float* right, int n, float
     float lowA1 = chorus.lowpass[0], lowA2 = chorus.lowpass[1];
     float lowB1 = chorus.lowpass[2], lowB2 = chorus.lowpass[3];
 
-    for (int i = 0; i < n; ++i)
+    // The LFO sines of a stretch of samples at once: per sample, for each chorus voice j, the main and
+    // second LFO at the voice's offsets, left and right.
+    constexpr int stretch = 64;
+    constexpr int sinesPerSample = 12;
+    float angles[stretch * sinesPerSample], sines[stretch * sinesPerSample];
+    const Kernels& k = kernels();
+
+    for (int begin = 0; begin < n; begin += stretch)
     {
-        const float inL = left[i];
-        const float inR = right[i];
-        ring[writePos & mask] = (inL + inR) * 0.5f;
-
-        phase1 += inc1;
-        if (phase1 > twoPi)
-            phase1 -= twoPi;
-        phase2 += inc2;
-        if (phase2 > twoPi)
-            phase2 -= twoPi;
-
-        float sumA = 0.0f;
-        float sumB = 0.0f;
-        for (int j = 0; j < 3; ++j)
+        const int count = std::min (stretch, n - begin);
+        for (int i = 0; i < count; ++i)
         {
-            const float a1 = phase1 + offset1[j];
-            const float a2 = phase2 + offset2[j];
-            const float dA = (0.75f * std::sin (a1) + 0.25f * std::sin (a2) + 1.0f) * depthSamples + baseA[j];
-            const float dB = (1.0f - 0.75f * std::sin (a1 + 1.05f) - 0.25f * std::sin (a2 + 2.1f)) * depthSamples
-                             + baseB[j];
-            sumA += readRingLinear (ring, mask, writePos, limitDelay (dA, maxDelay));
-            sumB += readRingLinear (ring, mask, writePos, limitDelay (dB, maxDelay));
+            phase1 += inc1;
+            if (phase1 > twoPi)
+                phase1 -= twoPi;
+            phase2 += inc2;
+            if (phase2 > twoPi)
+                phase2 -= twoPi;
+            float* a = angles + i * sinesPerSample;
+            for (int j = 0; j < 3; ++j)
+            {
+                const float a1 = phase1 + offset1[j];
+                const float a2 = phase2 + offset2[j];
+                a[4 * j] = a1;
+                a[4 * j + 1] = a2;
+                a[4 * j + 2] = a1 + 1.05f;
+                a[4 * j + 3] = a2 + 2.1f;
+            }
         }
-        ++writePos;
+        k.sines (angles, sines, count * sinesPerSample);
 
-        lowA1 += (sumA - lowA1) * c;
-        lowA2 += (lowA1 - lowA2) * c;
-        lowB1 += (sumB - lowB1) * c;
-        lowB2 += (lowB1 - lowB2) * c;
+        for (int i = 0; i < count; ++i)
+        {
+            float* const l = left + begin + i;
+            float* const r = right + begin + i;
+            const float inL = *l;
+            const float inR = *r;
+            ring[writePos & mask] = (inL + inR) * 0.5f;
 
-        left[i] = (inL + lowA2 * wet) * norm;
-        right[i] = (inR + lowB2 * wet) * norm;
+            const float* sn = sines + i * sinesPerSample;
+            float sumA = 0.0f;
+            float sumB = 0.0f;
+            for (int j = 0; j < 3; ++j)
+            {
+                const float dA = (0.75f * sn[4 * j] + 0.25f * sn[4 * j + 1] + 1.0f) * depthSamples + baseA[j];
+                const float dB = (1.0f - 0.75f * sn[4 * j + 2] - 0.25f * sn[4 * j + 3]) * depthSamples + baseB[j];
+                sumA += readRingLinear (ring, mask, writePos, limitDelay (dA, maxDelay));
+                sumB += readRingLinear (ring, mask, writePos, limitDelay (dB, maxDelay));
+            }
+            ++writePos;
+
+            lowA1 += (sumA - lowA1) * c;
+            lowA2 += (lowA1 - lowA2) * c;
+            lowB1 += (sumB - lowB1) * c;
+            lowB2 += (lowB1 - lowB2) * c;
+
+            *l = (inL + lowA2 * wet) * norm;
+            *r = (inR + lowB2 * wet) * norm;
+        }
     }
 
     chorus.writePos = writePos;

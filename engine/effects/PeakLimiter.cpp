@@ -22,6 +22,11 @@ void prepareLimiter (PeakLimiter& limiter, double sampleRate)
     limiter.peaks.assign ((size_t) n, 0.0f);
     limiter.pos = 0;
     limiter.gain = 1.0f;
+    limiter.windowPeak.assign ((size_t) n, 0.0f);
+    limiter.windowTime.assign ((size_t) n, 0);
+    limiter.windowFront = 0;
+    limiter.windowCount = 0;
+    limiter.time = 0;
 }
 
 void processLimiter (PeakLimiter& limiter, float* left, float* right, int n)
@@ -35,16 +40,33 @@ void processLimiter (PeakLimiter& limiter, float* left, float* right, int n)
     float* const peaks = limiter.peaks.data();
     int pos = limiter.pos;
     float gain = limiter.gain;
+    float* const windowPeak = limiter.windowPeak.data();
+    int64_t* const windowTime = limiter.windowTime.data();
+    int32_t front = limiter.windowFront;
+    int32_t count = limiter.windowCount;
+    int64_t time = limiter.time;
 
     for (int i = 0; i < n; ++i)
     {
         const float inL = left[i];
         const float inR = right[i];
-        peaks[pos] = std::max (std::abs (inL), std::abs (inR));
+        const float newest = std::max (std::abs (inL), std::abs (inR));
+        peaks[pos] = newest;
 
-        float peak = peaks[0];
-        for (int k = 1; k < length; ++k)
-            peak = std::max (peak, peaks[k]);
+        // The largest of the last `length` peaks: entries no larger than the newest can never be the
+        // largest again, and the oldest entry leaves once it is `length` samples old.
+        if (count > 0 && windowTime[front] <= time - length)
+        {
+            front = (front + 1) % length;
+            --count;
+        }
+        while (count > 0 && windowPeak[(front + count - 1) % length] <= newest)
+            --count;
+        windowPeak[(front + count) % length] = newest;
+        windowTime[(front + count) % length] = time;
+        ++count;
+        ++time;
+        const float peak = windowPeak[front];
 
         const float target = peak > 0.891f ? 0.891f / peak : 1.0f;
         if (gain > target)
@@ -68,6 +90,9 @@ void processLimiter (PeakLimiter& limiter, float* left, float* right, int n)
 
     limiter.pos = pos;
     limiter.gain = gain;
+    limiter.windowFront = front;
+    limiter.windowCount = count;
+    limiter.time = time;
 }
 
 } // namespace Lro

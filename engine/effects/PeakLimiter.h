@@ -18,6 +18,13 @@ struct PeakLimiter
     float gain = 1.0f;
     float attackCoef = 0.0f;
     float releaseCoef = 0.0f;
+    // The largest of `peaks` kept as it slides: the newer entries in falling order, each with its age, so
+    // the maximum is the oldest kept entry (a ring of `length` slots from windowFront).
+    std::vector<float> windowPeak;
+    std::vector<int64_t> windowTime;
+    int32_t windowFront = 0;
+    int32_t windowCount = 0;
+    int64_t time = 0;
 };
 
 int limiterLengthFor (double sampleRate);

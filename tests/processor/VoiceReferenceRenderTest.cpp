@@ -1,5 +1,7 @@
 #include "VoiceProcessorSupport.h"
 
+#include "engine/simd/SimdLevel.h"
+
 #include <gtest/gtest.h>
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -7,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <tuple>
 
 // Reference renders: the whole processor's output for a few fixed performances, compared with renders
 // recorded once (24-bit WAV files in reference/). The difference must stay 80 dB below the reference's
@@ -160,13 +163,23 @@ double rms (const juce::AudioBuffer<float>& audio, const juce::AudioBuffer<float
     return std::sqrt (sum / (2.0 * audio.getNumSamples()));
 }
 
-class VoiceReferenceRender : public ::testing::TestWithParam<ReferenceCase>
+// Every scenario runs with the kernels of every instruction set this processor has.
+class VoiceReferenceRender : public ::testing::TestWithParam<std::tuple<ReferenceCase, Lro::SimdLevel>>
 {
+protected:
+    void SetUp() override
+    {
+        if (! Lro::useSimdLevel (std::get<1> (GetParam())))
+            GTEST_SKIP() << "this processor has no " << Lro::simdLevelName (std::get<1> (GetParam()));
+    }
+    void TearDown() override { Lro::useSimdLevel (Lro::startupSimdLevel()); }
 };
 
 TEST_P (VoiceReferenceRender, OutputMatchesTheReferenceWithin80Db)
 {
-    const ReferenceCase& c = GetParam();
+    const ReferenceCase& c = std::get<0> (GetParam());
+    if (recording() && std::get<1> (GetParam()) != Lro::SimdLevel::sse2)
+        GTEST_SKIP() << "references are recorded with the baseline kernels";
     SoundingHarness host (c.rate);
     for (const Setting& s : c.settings)
         host.setParam (s.row, s.value);
@@ -187,6 +200,7 @@ TEST_P (VoiceReferenceRender, OutputMatchesTheReferenceWithin80Db)
     ASSERT_EQ (reference.getNumSamples(), out.getNumSamples());
     const double level = rms (reference, nullptr);
     const double differenceDb = 20.0 * std::log10 (rms (out, &reference) / level + 1.0e-30);
+    RecordProperty ("differenceDb", std::to_string (differenceDb));
     EXPECT_LT (differenceDb, -80.0) << c.name << ": the output differs from its reference (level "
                                     << 20.0 * std::log10 (level) << " dBFS); never record it again to make this pass";
 }
@@ -206,7 +220,7 @@ std::vector<Setting> worstSettings (float lines)
 
 INSTANTIATE_TEST_SUITE_P (
     Scenarios, VoiceReferenceRender,
-    ::testing::Values (
+    ::testing::Combine (::testing::Values (
         ReferenceCase { "defaults3Lines48k", 48000.0, 256, Performance::held, {} },
         ReferenceCase { "worst3Lines48k", 48000.0, 200, Performance::expressive, worstSettings (3.0f) },
         ReferenceCase { "worst2Lines96k", 96000.0, 333, Performance::expressive, worstSettings (2.0f) },
@@ -224,6 +238,9 @@ INSTANTIATE_TEST_SUITE_P (
                      Performance::held,
                      { { Row::lines, 2.0f }, { Row::couple, 1.0f }, { Row::swirl, 1.0f }, { Row::tune2, -3.0f }, { Row::tune4, 4.0f },
                        { Row::morph, 0.5f }, { Row::morphTime, 800.0f }, { Row::bow, 0.4f } } }),
-    [] (const ::testing::TestParamInfo<ReferenceCase>& info) { return std::string (info.param.name); });
+                        ::testing::ValuesIn (Lro::allSimdLevels)),
+    [] (const ::testing::TestParamInfo<std::tuple<ReferenceCase, Lro::SimdLevel>>& info) {
+        return std::string (std::get<0> (info.param).name) + "_" + Lro::simdLevelName (std::get<1> (info.param));
+    });
 
 } // namespace
