@@ -114,9 +114,14 @@ host)
   ;;
 compare)
   linux_host=$1 linux_plugin=$2 win_host=$3 win_plugin=$4 out=$5
-  "$linux_host" render "$linux_plugin" "$out/render-linux.wav"
-  (cd "$out" && wine "$win_host" render "$(winpath "$win_plugin")" render-windows.wav)
-  "$linux_host" compare "$out/render-linux.wav" "$out/render-windows.wav"
+  # Once with the kernels of each instruction set (a level the processor lacks falls back to the best it
+  # has, on both sides alike).
+  for level in sse2 avx2 avx512; do
+    echo "kernels: $level"
+    LIRONDO4_SIMD=$level "$linux_host" render "$linux_plugin" "$out/render-linux-$level.wav"
+    (cd "$out" && LIRONDO4_SIMD=$level wine "$win_host" render "$(winpath "$win_plugin")" "render-windows-$level.wav")
+    "$linux_host" compare "$out/render-linux-$level.wav" "$out/render-windows-$level.wav"
+  done
   ;;
 *)
   echo "unknown mode $mode"
