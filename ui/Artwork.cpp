@@ -1,8 +1,10 @@
 #include "ui/Artwork.h"
 
-// SKELETON: no pictures are embedded yet.
+#include "LirondoArtwork.h"
+
 namespace LroUi
 {
-juce::Image woodPicture() { return {}; }
-juce::Image logoPicture() { return {}; }
+juce::Image woodPicture() { return juce::ImageCache::getFromMemory (LroArtwork::wood_jpg, LroArtwork::wood_jpgSize); }
+
+juce::Image logoPicture() { return juce::ImageCache::getFromMemory (LroArtwork::logo_png, LroArtwork::logo_pngSize); }
 } // namespace LroUi

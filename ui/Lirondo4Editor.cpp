@@ -101,6 +101,8 @@ Lirondo4Editor::Lirondo4Editor (Lirondo4Processor& processorToEdit)
     randomiseButton.onClick = [this] { startRandomJob (false); };
     varyButton.onClick = [this] { startRandomJob (true); };
     undoButton.onClick = [this] { undoLast(); };
+    // Nothing to take back yet: the first entry of the history enables it.
+    undoButton.setEnabled (! undoHistory.empty());
 
     body.addAndMakeVisible (characterBox);
     characterBox.addItemList (Lro::characterNames(), 1);

@@ -76,6 +76,8 @@ public:
 
     // The timer's view of the processor and the small controls.
     void syncPatchDisplay();
+    // Copies the display block and the newest output into the screen and computes its spectrum.
+    void refreshScreen();
     void toggleWorkbench();
     void silenceAllVoices();
     void toneChosen();

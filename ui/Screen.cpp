@@ -1,11 +1,253 @@
 #include "ui/Screen.h"
 
+#include "engine/voice/PartialBank.h"
 #include "processor/Lirondo4Processor.h"
 #include "ui/Palette.h"
 
-// SKELETON: paints only its ground.
+#include <cmath>
+
 namespace LroUi
 {
+namespace
+{
+constexpr float lowHz = 30.0f;
+constexpr float highHz = 12000.0f;
+constexpr float ln400 = 5.9914646f; // ln (highHz / lowHz)
+constexpr int ringMask = Lirondo4Processor::scopeSize - 1;
+
+// The plot inside the frame, in the screen's own coordinates.
+struct Plot
+{
+    float width;  // W
+    float bottom; // B
+    float height; // H
+    float scopeCentre;
+    float scopeAmplitude;
+
+    static constexpr float left = 12.0f;
+    static constexpr float top = 12.0f;
+
+    float x (float hz) const { return left + width * std::log (hz / lowHz) / ln400; }
+};
+
+Plot plotFor (float w, float h)
+{
+    const float innerW = juce::jmax (0.0f, w - 8.0f);
+    const float innerH = juce::jmax (0.0f, h - 8.0f);
+    const float bottom = innerH - 14.0f;
+    return { innerW - 16.0f, bottom, bottom - Plot::top, (innerH - 18.0f) * 0.5f + 8.0f, (innerH - 18.0f) * 0.42f };
+}
+
+float ringAt (const Lirondo4Processor& processor, int index)
+{
+    return processor.scopeRing[index & ringMask].load (std::memory_order_relaxed);
+}
+
+void paintFrame (juce::Graphics& g, float w, float h)
+{
+    g.fillAll (juce::Colour (0xff1a0c05));
+    g.setColour (juce::Colour (frameBrown));
+    g.drawRoundedRectangle (1.0f, 1.0f, juce::jmax (0.0f, w - 2.0f), juce::jmax (0.0f, h - 2.0f), 4.0f, 2.0f);
+    g.setColour (juce::Colour (panelInk));
+    g.fillRoundedRectangle (4.0f, 4.0f, juce::jmax (0.0f, w - 8.0f), juce::jmax (0.0f, h - 8.0f), 3.0f);
+}
+
+void paintGrid (juce::Graphics& g, const Plot& plot)
+{
+    for (const int hz : { 50, 100, 200, 500, 1000, 2000, 5000, 10000 })
+    {
+        const float x = plot.x ((float) hz);
+        g.setColour (juce::Colour (0x40d4ad5f));
+        g.fillRect (x, Plot::top, 1.0f, plot.height);
+        g.setColour (juce::Colour (labelSand));
+        const auto label = hz < 1000 ? juce::String (hz) : juce::String (hz / 1000) + "k";
+        g.drawText (label, juce::Rectangle<float> (x - 20.0f, plot.bottom + 2.0f, 40.0f, 14.0f),
+                    juce::Justification::centred, true);
+    }
+}
+
+void paintSpectrum (juce::Graphics& g, const Plot& plot, const float* spectrumDb, double sampleRate)
+{
+    juce::Path shape;
+    shape.preallocateSpace (3 * ((int) plot.width / 2 + 4));
+    shape.startNewSubPath (Plot::left, plot.bottom);
+
+    for (int p = 0; (float) p <= plot.width; p += 2)
+    {
+        const float hz = lowHz * std::exp ((float) p * ln400 / plot.width);
+        const int bin = juce::jlimit (0, Screen::spectrumBins - 1,
+                                      juce::roundToInt (hz * (float) Screen::fftSize / (float) sampleRate));
+        const float v = juce::jlimit (0.0f, 1.0f, (spectrumDb[bin] + 100.0f) / 80.0f);
+        shape.lineTo (Plot::left + (float) p, plot.bottom - v * plot.height);
+    }
+
+    shape.lineTo (Plot::left + plot.width, plot.bottom);
+    shape.closeSubPath();
+    g.setColour (juce::Colour (spectrumTeal).withAlpha (0.28f));
+    g.fillPath (shape);
+}
+
+void paintHarmonics (juce::Graphics& g, const Plot& plot, float keyHz)
+{
+    g.setColour (juce::Colour (markerOrange));
+    for (int n = 1; (float) n * keyHz < highHz; ++n)
+    {
+        g.setOpacity (n == 1 ? 1.0f : 0.7f);
+        g.fillRect (plot.x ((float) n * keyHz) - 0.5f, Plot::top, n == 1 ? 2.0f : 1.2f, plot.height);
+    }
+}
+
+// The partial bank exactly as a voice would build it for the note at velocity 0.8.
+void paintStrikePartials (juce::Graphics& g, const Plot& plot, Lirondo4Processor& processor, int note, float keyHz)
+{
+    float values[Lro::numParams];
+    for (int row = 0; row < Lro::numParams; ++row)
+        values[row] = processor.paramValues[row]->load();
+
+    Lro::ShapeData shape;
+    {
+        const juce::SpinLock::ScopedLockType lock (processor.shapeLock);
+        shape = processor.sharedShape;
+    }
+
+    constexpr float velocity = 0.8f;
+    const float pitch = Lro::overtonePitch (values, shape, note, keyHz, velocity, 0.0f);
+    const float morph = juce::jlimit (0.0f, 1.0f,
+                                      (values[Lro::Row::morphTime] <= 0.0f ? values[Lro::Row::morph] : 0.0f)
+                                          + velocity * values[Lro::Row::velMorph]);
+    float amps[Lro::maxPartials] {};
+    float freqs[Lro::maxPartials] {};
+    Lro::buildPartials (values, shape, amps, freqs, pitch, morph, (float) processor.sampleRate);
+
+    float maxAmp = 1e-6f;
+    for (const float a : amps)
+        maxAmp = juce::jmax (maxAmp, a);
+
+    g.setColour (juce::Colour (partialPaper).withAlpha (0.55f));
+    for (int i = 0; i < Lro::maxPartials; ++i)
+    {
+        if (amps[i] <= 0.0f || freqs[i] < lowHz || freqs[i] > highHz)
+            continue;
+
+        const float b = 0.85f * plot.height * amps[i] / maxAmp;
+        g.fillRect (plot.x (freqs[i]) - 2.0f, plot.bottom - b, 4.0f, b);
+    }
+}
+
+// The newest voice's delay lines, from the first rising zero crossing of line 0, on one scale.
+// Returns the samples drawn, 0 when the window is too short to show.
+int drawLineTraces (juce::Graphics& g, const Plot& plot, const Lro::DisplayBlock& block)
+{
+    const auto* first = block.lineWaves[0];
+    const int n = juce::jlimit (0, Lro::displayMaxSamples, (int) block.sampleCount);
+    const int lines = juce::jlimit (0, Lro::maxLines, (int) block.lineCount);
+    const int searchEnd = juce::jmin ((int) (1.2f * block.period), n - 1);
+    int start = 0;
+
+    for (int i = 1; i < searchEnd; ++i)
+        if (first[i - 1] < 0.0f && first[i] >= 0.0f)
+        {
+            start = i;
+            break;
+        }
+
+    const int count = juce::jmin ((int) std::lround (3.0f * block.period), n - start - 1);
+    if (count <= 7)
+        return 0;
+
+    float scale = 1e-4f;
+    for (int j = 0; j < lines; ++j)
+        for (int i = start; i < start + count; ++i)
+            scale = juce::jmax (scale, std::abs (block.lineWaves[j][i]));
+
+    const int divisor = (int) (1.5f * plot.width);
+    const int step = divisor > 0 ? juce::jmax (1, count / divisor) : 1;
+    constexpr juce::uint32 colours[] = { partialPaper, markerOrange, spectrumTeal };
+
+    for (int j = 0; j < lines; ++j)
+    {
+        juce::Path trace;
+        for (int k = 0; k <= count; k += step)
+        {
+            const juce::Point<float> point { Plot::left + (float) k * plot.width / (float) count,
+                                             plot.scopeCentre - block.lineWaves[j][start + k] / scale * plot.scopeAmplitude };
+            if (k == 0)
+                trace.startNewSubPath (point);
+            else
+                trace.lineTo (point);
+        }
+
+        g.setColour (juce::Colour (colours[j]).withAlpha (j == 0 ? 0.95f : 0.8f));
+        g.strokePath (trace, juce::PathStrokeType (j == 0 ? 1.8f : 1.4f, juce::PathStrokeType::mitered,
+                                                   juce::PathStrokeType::butt));
+    }
+
+    return count;
+}
+
+// The output over the same number of samples, from a rising zero crossing about one period back.
+void drawOutputTrace (juce::Graphics& g, const Plot& plot, const Lirondo4Processor& processor, int count, float period)
+{
+    // The window reaches count + P + 2 samples back from the write position; for very low notes it is
+    // kept inside the ring, so it never wraps onto the samples being written.
+    const int P = juce::jmin ((int) period, Lirondo4Processor::scopeSize - 3 - count);
+    const int base = processor.scopeWritePos.load (std::memory_order_relaxed) - count - P;
+    int first = base - 2;
+
+    for (int k = 1; k <= P; ++k)
+        if (ringAt (processor, base - 3 + k) < 0.0f && ringAt (processor, base - 2 + k) >= 0.0f)
+        {
+            first = base - 2 + k;
+            break;
+        }
+
+    float scale = 1e-4f;
+    for (int m = 0; m < count; ++m)
+        scale = juce::jmax (scale, std::abs (ringAt (processor, first + m)));
+
+    juce::Path trace;
+    trace.preallocateSpace (3 * (count + 2));
+    for (int m = 0; m <= count; ++m)
+    {
+        const juce::Point<float> point { Plot::left + (float) m * plot.width / (float) count,
+                                         plot.scopeCentre - ringAt (processor, first + m) / scale * plot.scopeAmplitude * 0.8f };
+        if (m == 0)
+            trace.startNewSubPath (point);
+        else
+            trace.lineTo (point);
+    }
+
+    const float dashes[] = { 3.0f, 3.0f };
+    juce::Path dashed;
+    juce::PathStrokeType (1.0f).createDashedStroke (dashed, trace, dashes, 2);
+    g.setColour (juce::Colour (textCream).withAlpha (0.55f));
+    g.fillPath (dashed);
+}
+
+// The traces live in an image of their own that fades at every paint; new ones are added only while a
+// note is shown. A new size starts a new, empty image.
+void paintScope (juce::Graphics& g, const Plot& plot, Screen& screen)
+{
+    auto& image = screen.scopeImage;
+    const int w = screen.getWidth();
+    const int h = screen.getHeight();
+    if (! image.isValid() || image.getWidth() != w || image.getHeight() != h)
+        image = juce::Image (juce::Image::ARGB, juce::jmax (1, w), juce::jmax (1, h), true);
+
+    image.multiplyAllAlphas (0.7f);
+
+    if (screen.noteShown && screen.displayCopy.lineCount > 0)
+    {
+        juce::Graphics traces (image);
+        const int count = drawLineTraces (traces, plot, screen.displayCopy);
+        if (count > 0)
+            drawOutputTrace (traces, plot, screen.processor, count, screen.displayCopy.period);
+    }
+
+    g.drawImageTransformed (image, juce::AffineTransform());
+}
+} // namespace
+
 Screen::Screen (Lirondo4Processor& processorToShow) : processor (processorToShow)
 {
     // A floor, not 0 dB: the first paints would otherwise fill the whole plot.
@@ -17,6 +259,17 @@ Screen::~Screen() = default;
 
 void Screen::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colour (0xff1a0c05));
+    const auto w = (float) getWidth();
+    const auto h = (float) getHeight();
+    const auto plot = plotFor (w, h);
+    const float keyHz = 440.0f * std::pow (2.0f, (float) (lastNote - 69) / 12.0f);
+
+    paintFrame (g, w, h);
+    g.setFont (monoFont (10.0f));
+    paintGrid (g, plot);
+    paintSpectrum (g, plot, spectrumDb, processor.sampleRate);
+    paintHarmonics (g, plot, keyHz);
+    paintStrikePartials (g, plot, processor, lastNote, keyHz);
+    paintScope (g, plot, *this);
 }
 } // namespace LroUi
