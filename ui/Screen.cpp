@@ -188,9 +188,7 @@ int drawLineTraces (juce::Graphics& g, const Plot& plot, const Lro::DisplayBlock
 // The output over the same number of samples, from a rising zero crossing about one period back.
 void drawOutputTrace (juce::Graphics& g, const Plot& plot, const Lirondo4Processor& processor, int count, float period)
 {
-    // The window reaches count + P + 2 samples back from the write position; for very low notes it is
-    // kept inside the ring, so it never wraps onto the samples being written.
-    const int P = juce::jmin ((int) period, Lirondo4Processor::scopeSize - 3 - count);
+    const int P = outputTraceLookBack (count, period);
     const int base = processor.scopeWritePos.load (std::memory_order_relaxed) - count - P;
     int first = base - 2;
 
@@ -247,6 +245,12 @@ void paintScope (juce::Graphics& g, const Plot& plot, Screen& screen)
     g.drawImageTransformed (image, juce::AffineTransform());
 }
 } // namespace
+
+// The window reaches count + P + 2 samples back from the write position.
+int outputTraceLookBack (int count, float period)
+{
+    return juce::jmin ((int) period, Lirondo4Processor::scopeSize - 3 - count);
+}
 
 Screen::Screen (Lirondo4Processor& processorToShow) : processor (processorToShow)
 {

@@ -38,4 +38,8 @@ public:
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Screen)
 };
+// The whole periods the output trace's zero-crossing search may look back past its samples: one period
+// of the note, kept small enough for very low notes that the window of count samples stays inside the
+// output ring (never reaching round onto the samples just written).
+int outputTraceLookBack (int count, float period);
 } // namespace LroUi
