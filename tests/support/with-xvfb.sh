@@ -1,6 +1,5 @@
 #!/usr/bin/env bash
 # Runs a command on a private virtual screen, removed afterwards:  with-xvfb.sh <command> [args...]
-# -displayfd picks a free display, so parallel tests never race for one.
 set -euo pipefail
 tmp=$(mktemp -d)
 xvfb_pid=
@@ -9,11 +8,8 @@ cleanup() {
   rm -rf "$tmp"
 }
 trap cleanup EXIT
-Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3> "$tmp/display" 2> "$tmp/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$tmp/display" ] && break; sleep 0.1; done
-[ -s "$tmp/display" ] || { echo "Xvfb did not start:"; cat "$tmp/xvfb.log"; exit 1; }
-export DISPLAY=:$(head -1 "$tmp/display")
+source "$(dirname "$0")/xvfb.sh"
+start_xvfb "$tmp" || exit 1
 set +e
 "$@"
 status=$?

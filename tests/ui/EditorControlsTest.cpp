@@ -179,6 +179,9 @@ TEST_F (EditorTest, LockTooltipsHaveAWindowToAppearIn)
             tips = window;
 
     ASSERT_NE (tips, nullptr) << "nothing would show the lock buttons' tooltips";
-    EXPECT_EQ (tips->getTipFor (*editor->lockButtons[2]), "Randomise and Vary change this part when lit");
+    EXPECT_EQ (tips->getParentComponent(), editor.get());
+    auto* lock = dynamic_cast<juce::TooltipClient*> (editor->lockButtons[2]);
+    ASSERT_NE (lock, nullptr);
+    EXPECT_EQ (lock->getTooltip(), "Randomise and Vary change this part when lit");
 }
 } // namespace

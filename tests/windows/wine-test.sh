@@ -31,11 +31,8 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 export HOME=$tmp/home
 mkdir -p "$HOME"
 
-# -displayfd picks a free display, so parallel tests never race for one.
-Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3> "$tmp/display" 2> "$tmp/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$tmp/display" ] && break; sleep 0.1; done
-export DISPLAY=:$(head -1 "$tmp/display")
+source "$(dirname "$0")/../support/xvfb.sh"
+start_xvfb "$tmp"
 
 start=$SECONDS
 wineboot -i > "$tmp/wineboot.log" 2>&1
