@@ -124,7 +124,7 @@ void measureFrames (const AuditionMeter& meter, int holdFrames, float& loudnessD
 
 void renderAudition (const float* params, const ShapeData& shape, const int* notes, int numNotes,
                      float holdSeconds, float tailSeconds, SoundMeasures& record, float& loudnessDb,
-                     float& brightnessHz, float& decayDb)
+                     float& brightnessHz, float& decayDb, const std::atomic<bool>* stopRequest)
 {
     const auto chain = std::make_unique<AuditionChain>();
     auto& engine = chain->engine;
@@ -148,6 +148,12 @@ void renderAudition (const float* params, const ShapeData& shape, const int* not
 
     for (int64_t position = 0; position < length.totalSamples; position += auditionBlock)
     {
+        if (stopRequest != nullptr && stopRequest->load (std::memory_order_relaxed))
+        {
+            record.valid = false;
+            return;
+        }
+
         if (! released && position >= length.releaseSample)
         {
             for (int i = 0; i < numNotes; ++i)
@@ -179,7 +185,8 @@ void renderAudition (const float* params, const ShapeData& shape, const int* not
     measureFrames (meter, length.holdFrames, loudnessDb, brightnessHz, decayDb);
 }
 
-SoundMeasures judgeSound (const float* params, const ShapeData& shape, bool bass)
+SoundMeasures judgeSound (const float* params, const ShapeData& shape, bool bass,
+                          const std::atomic<bool>* stopRequest)
 {
     static constexpr int chord[] = { 48, 55, 60, 64 };
     static constexpr int bassChord[] = { 31, 38, 43 };
@@ -192,13 +199,13 @@ SoundMeasures judgeSound (const float* params, const ShapeData& shape, bool bass
 
     if (bass)
         renderAudition (params, shape, bassChord, 3, auditionHoldSeconds, tail, result, chordLoudness,
-                        chordBrightness, chordDecay);
+                        chordBrightness, chordDecay, stopRequest);
     else
         renderAudition (params, shape, chord, 4, auditionHoldSeconds, tail, result, chordLoudness,
-                        chordBrightness, chordDecay);
+                        chordBrightness, chordDecay, stopRequest);
 
     renderAudition (params, shape, &single, 1, auditionHoldSeconds, tail, result, singleLoudness,
-                    singleBrightness, singleDecay);
+                    singleBrightness, singleDecay, stopRequest);
 
     result.loudnessDb = (chordLoudness + singleLoudness) * 0.5f;
     result.brightnessHz = std::max (chordBrightness, singleBrightness);

@@ -3,6 +3,7 @@
 #include "engine/text/ParamTable.h"
 #include "engine/sound/ShapeData.h"
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -66,11 +67,15 @@ void measureFrames (const AuditionMeter& meter, int holdFrames, float& loudnessD
 // Renders the notes offline through a private chain (voices, chorus, reverb, volume, limiter) at
 // 32 kHz, holding them `holdSeconds` and letting them ring `tailSeconds`. Clears `record.valid` when a
 // sample is not finite. Builds everything it uses and frees it before returning: safe on any thread.
+// When `stopRequest` is given and becomes true, the render ends at the next block with `record.valid`
+// cleared and the measures untouched.
 void renderAudition (const float* params, const ShapeData& shape, const int* notes, int numNotes,
                      float holdSeconds, float tailSeconds, SoundMeasures& record, float& loudnessDb,
-                     float& brightnessHz, float& decayDb);
+                     float& brightnessHz, float& decayDb, const std::atomic<bool>* stopRequest = nullptr);
 
 // Auditions a candidate with a chord and a single note (low ones when `bass`) and combines the two.
-SoundMeasures judgeSound (const float* params, const ShapeData& shape, bool bass);
+// A stop request ends it within one block, as an invalid result.
+SoundMeasures judgeSound (const float* params, const ShapeData& shape, bool bass,
+                          const std::atomic<bool>* stopRequest = nullptr);
 
 } // namespace Lro

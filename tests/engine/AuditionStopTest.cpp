@@ -1,0 +1,66 @@
+#include "engine/sound/Audition.h"
+#include "engine/sound/FactoryPrograms.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace
+{
+const Lro::FactoryProgram& padProgram() { return Lro::factoryPrograms()[2]; }
+
+TEST (AuditionStop, AnUnsetStopRequestChangesNothing)
+{
+    const auto& program = padProgram();
+    const std::atomic<bool> keepGoing { false };
+    const auto plain = Lro::judgeSound (program.values, program.shape, false);
+    const auto watched = Lro::judgeSound (program.values, program.shape, false, &keepGoing);
+
+    EXPECT_TRUE (watched.valid);
+    EXPECT_EQ (watched.loudnessDb, plain.loudnessDb);
+    EXPECT_EQ (watched.brightnessHz, plain.brightnessHz);
+    EXPECT_EQ (watched.decayDb, plain.decayDb);
+}
+
+TEST (AuditionStop, AStopRequestBeforeTheFirstBlockRendersNothing)
+{
+    const auto& program = padProgram();
+    const std::atomic<bool> stop { true };
+    Lro::SoundMeasures record;
+    float loudness = 1.0f, brightness = 2.0f, decay = 3.0f;
+    const int note = 60;
+    Lro::renderAudition (program.values, program.shape, &note, 1, 1.6f, 4.5f, record, loudness, brightness, decay, &stop);
+
+    EXPECT_FALSE (record.valid);
+    EXPECT_EQ (loudness, 1.0f);
+    EXPECT_EQ (brightness, 2.0f);
+    EXPECT_EQ (decay, 3.0f);
+}
+
+TEST (AuditionStop, AStopRequestDuringARenderEndsItAsInvalid)
+{
+    const auto& program = padProgram();
+    std::atomic<bool> stop { false };
+    Lro::SoundMeasures measures;
+    std::atomic<bool> finished { false };
+
+    std::thread audition ([&]
+    {
+        measures = Lro::judgeSound (program.values, program.shape, false, &stop);
+        finished = true;
+    });
+
+    std::this_thread::sleep_for (std::chrono::milliseconds (5));
+    const auto asked = std::chrono::steady_clock::now();
+    stop = true;
+    audition.join();
+    const auto waited = std::chrono::steady_clock::now() - asked;
+
+    EXPECT_TRUE (finished);
+    EXPECT_FALSE (measures.valid);
+    // One block is well under a millisecond; a whole audition takes a good part of a second.
+    EXPECT_LT (waited, std::chrono::milliseconds (250));
+}
+} // namespace
