@@ -10,6 +10,33 @@ namespace
     {
         return static_cast<unsigned int> (index) < static_cast<unsigned int> (Lro::factoryPrograms().size());
     }
+
+    // The normalised value that gives the plain value back exactly where one does. The parameter keeps
+    // the plain form of what it is given and the value tree reads that back through its normalised
+    // form, so the plain value can come back one float step beside itself; a neighbouring normalised
+    // value then hits it, and a captured sound (undo, a reloaded patch) returns bit for bit.
+    float normalisedFor (const juce::RangedAudioParameter& param, float plainValue)
+    {
+        const auto plainFor = [&param] (float normalised)
+        { return param.convertFrom0to1 (param.convertTo0to1 (param.convertFrom0to1 (normalised))); };
+
+        const float nearest = param.convertTo0to1 (plainValue);
+        if (plainFor (nearest) == plainValue)
+            return nearest;
+
+        float below = nearest, above = nearest;
+        for (int step = 0; step < 4; ++step)
+        {
+            below = std::nextafter (below, 0.0f);
+            above = std::nextafter (above, 1.0f);
+            if (plainFor (below) == plainValue)
+                return below;
+            if (plainFor (above) == plainValue)
+                return above;
+        }
+
+        return nearest;
+    }
 }
 
 int Lirondo4Processor::getNumPrograms() { return static_cast<int> (Lro::factoryPrograms().size()); }
@@ -87,7 +114,7 @@ void Lirondo4Processor::setRow (int row, float plainValue)
 
     // Through the host parameter, so the value is limited and snapped by its range and the host hears of it.
     if (auto* param = parameters.getParameter (Lro::paramSpecs[row].id))
-        param->setValueNotifyingHost (param->convertTo0to1 (plainValue));
+        param->setValueNotifyingHost (normalisedFor (*param, plainValue));
 }
 
 void Lirondo4Processor::handOffShape (const Lro::ShapeData& shape)
