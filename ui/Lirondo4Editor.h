@@ -98,6 +98,8 @@ public:
     // The randomiser and the undo history.
     void startRandomJob (bool vary);
     void applyRandomResult (const Lro::PatchSnapshot& result);
+    void keepSoundWithoutResult();
+    void readyForNextRandomJob();
     void undoLast();
 
     Lirondo4Processor& processorRef;

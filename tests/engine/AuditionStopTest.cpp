@@ -39,28 +39,28 @@ TEST (AuditionStop, AStopRequestBeforeTheFirstBlockRendersNothing)
     EXPECT_EQ (decay, 3.0f);
 }
 
-TEST (AuditionStop, AStopRequestDuringARenderEndsItAsInvalid)
+TEST (AuditionStop, AStopRequestDuringARenderEndsItAtOnceAsInvalid)
 {
+    // A chord held for 30 seconds: seconds of work, unless the stop is seen block by block.
     const auto& program = padProgram();
+    const int chord[] { 48, 55, 60, 64 };
     std::atomic<bool> stop { false };
-    Lro::SoundMeasures measures;
-    std::atomic<bool> finished { false };
+    Lro::SoundMeasures record;
+    float loudness = 0.0f, brightness = 0.0f, decay = 0.0f;
 
     std::thread audition ([&]
     {
-        measures = Lro::judgeSound (program.values, program.shape, false, &stop);
-        finished = true;
+        Lro::renderAudition (program.values, program.shape, chord, 4, 30.0f, 1.0f, record, loudness, brightness,
+                             decay, &stop);
     });
 
-    std::this_thread::sleep_for (std::chrono::milliseconds (5));
+    std::this_thread::sleep_for (std::chrono::milliseconds (20));
     const auto asked = std::chrono::steady_clock::now();
     stop = true;
     audition.join();
     const auto waited = std::chrono::steady_clock::now() - asked;
 
-    EXPECT_TRUE (finished);
-    EXPECT_FALSE (measures.valid);
-    // One block is well under a millisecond; a whole audition takes a good part of a second.
+    EXPECT_FALSE (record.valid);
     EXPECT_LT (waited, std::chrono::milliseconds (250));
 }
 } // namespace

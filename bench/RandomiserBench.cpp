@@ -1,0 +1,80 @@
+#include "BenchSupport.h"
+#include "engine/sound/FactoryPrograms.h"
+#include "engine/sound/Tones.h"
+#include "ui/RandomSearch.h"
+
+#include <atomic>
+
+namespace
+{
+Lro::PatchSnapshot startingSound()
+{
+    const auto& program = Lro::factoryPrograms()[0];
+    Lro::PatchSnapshot sound;
+    std::copy (std::begin (program.values), std::end (program.values), std::begin (sound.values));
+    sound.shape = program.shape;
+    sound.tone = program.tone;
+    sound.name = program.name;
+    sound.character = "Any";
+    return sound;
+}
+
+void reportJob (benchmark::State& state, int64_t candidates, int64_t accepted)
+{
+    const auto jobs = (double) state.iterations();
+    state.counters["candidates"] = benchmark::Counter ((double) candidates / jobs);
+    state.counters["accepted"] = benchmark::Counter ((double) accepted / jobs);
+    state.counters["candidates_per_s"] = benchmark::Counter ((double) candidates, benchmark::Counter::kIsRate);
+    state.SetLabel (Lro::characterNames()[(int) state.range (0)].toStdString());
+}
+
+// A whole Randomise job of one character with every group lit, as the randomiser thread runs it: it
+// stops at the first candidate that passes, so the count of candidates varies from job to job.
+void BM_RandomiseJob (benchmark::State& state)
+{
+    const auto start = startingSound();
+    juce::Random random (0x5eed0000 + state.range (0));
+    const std::atomic<bool> stop { false };
+    const auto audition = LroUi::offlineAudition (stop);
+    int64_t candidates = 0, accepted = 0;
+
+    for (auto _ : state)
+    {
+        const auto found = LroUi::searchForSound (start, (int) state.range (0), 0, false, random, stop, audition);
+        candidates += found.candidates;
+        accepted += found.outcome == LroUi::SearchResult::Outcome::accepted ? 1 : 0;
+        benchmark::DoNotOptimize (found);
+    }
+
+    reportJob (state, candidates, accepted);
+}
+
+// The longest job: ten candidates of one character, each auditioned in full and then turned down.
+// The goal is under one second on one core.
+void BM_TenCandidateJob (benchmark::State& state)
+{
+    const auto start = startingSound();
+    juce::Random random (0x7e40000 + state.range (0));
+    const std::atomic<bool> stop { false };
+    const auto offline = LroUi::offlineAudition (stop);
+    const LroUi::Audition turnDown = [&offline] (const Lro::PatchSnapshot& candidate, bool bass)
+    {
+        auto measures = offline (candidate, bass);
+        measures.loudnessDb = -120.0f;
+        return measures;
+    };
+    int64_t candidates = 0;
+
+    for (auto _ : state)
+    {
+        const auto found = LroUi::searchForSound (start, (int) state.range (0), 0, false, random, stop, turnDown);
+        candidates += found.candidates;
+        benchmark::DoNotOptimize (found);
+    }
+
+    reportJob (state, candidates, 0);
+}
+} // namespace
+
+BENCHMARK (BM_RandomiseJob)->DenseRange (1, 7)->Unit (benchmark::kMillisecond)->MinTime (4.0);
+BENCHMARK (BM_TenCandidateJob)->DenseRange (1, 7)->Unit (benchmark::kMillisecond)->MinTime (4.0);
