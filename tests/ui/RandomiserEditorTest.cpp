@@ -101,6 +101,7 @@ protected:
 TEST_F (Randomiser, AJobShowsListeningAndBlocksAnotherStartUntilItsResultIsApplied)
 {
     const auto before = processor->captureSnapshot();
+    const bool undoUsable = editor->undoButton.isEnabled();
     editor->startRandomJob (false);
     auto* job = editor->randomJob.get();
     ASSERT_NE (job, nullptr);
@@ -108,7 +109,7 @@ TEST_F (Randomiser, AJobShowsListeningAndBlocksAnotherStartUntilItsResultIsAppli
     EXPECT_EQ (editor->randomiseButton.getButtonText(), "Listening");
     EXPECT_FALSE (editor->randomiseButton.isEnabled());
     EXPECT_FALSE (editor->varyButton.isEnabled());
-    EXPECT_TRUE (editor->undoButton.isEnabled());
+    EXPECT_EQ (editor->undoButton.isEnabled(), undoUsable); // a job leaves Undo as it was
     EXPECT_EQ (job->getThreadName(), "Lirondo4 randomiser");
 
     editor->startRandomJob (true);
@@ -118,6 +119,8 @@ TEST_F (Randomiser, AJobShowsListeningAndBlocksAnotherStartUntilItsResultIsAppli
     ASSERT_TRUE (pumpUntil ([this] { return resultArrived(); }, 30000));
     EXPECT_TRUE (editor->randomiseButton.isEnabled());
     EXPECT_TRUE (editor->varyButton.isEnabled());
+    // The next tick of the editor's timer shows the new sound and offers to undo it.
+    EXPECT_TRUE (pumpUntil ([this] { return editor->undoButton.isEnabled(); }, 2000));
     ASSERT_EQ (editor->undoHistory.size(), 1u);
     EXPECT_EQ (editor->undoHistory[0].name, before.name);
     EXPECT_NE (processor->getPatchName(), before.name);
