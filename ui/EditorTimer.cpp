@@ -1,5 +1,6 @@
 #include "ui/Lirondo4Editor.h"
 
+#include "engine/sound/Tones.h"
 #include "processor/Lirondo4Processor.h"
 
 #include <array>
@@ -138,8 +139,10 @@ void Lirondo4Editor::syncPatchDisplay()
         undoButton.setEnabled (! undoHistory.empty());
     }
 
+    // A tone index from a state can be anything up to the largest int: beyond the menu it selects nothing.
     const auto tone = processorRef.getTone();
-    toneBox.setSelectedId (tone < 0 ? 100 : tone + 1, juce::dontSendNotification);
+    const int toneId = tone < 0 ? 100 : (tone < Lro::toneNames().size() ? tone + 1 : 0);
+    toneBox.setSelectedId (toneId, juce::dontSendNotification);
 }
 
 void Lirondo4Editor::toggleWorkbench()
