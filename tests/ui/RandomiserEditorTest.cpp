@@ -1,19 +1,10 @@
+#include "EditorFixture.h"
 #include "engine/sound/Tones.h"
-#include "processor/Lirondo4Processor.h"
-#include "ui/Lirondo4Editor.h"
 #include "ui/RandomJob.h"
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstring>
 #include <memory>
-
-namespace juce
-{
-// JUCE's own message pump; the test program has no modal loops to run it.
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
 
 namespace
 {
@@ -30,11 +21,6 @@ bool pumpUntil (Condition done, int milliseconds)
             juce::Thread::sleep (2);
     }
     return true;
-}
-
-void pump (int milliseconds)
-{
-    pumpUntil ([] { return false; }, milliseconds);
 }
 
 // Catches what JUCE logs, such as the line it writes when it has to kill a thread.
@@ -75,27 +61,17 @@ Lro::PatchSnapshot namedSound (Lirondo4Processor& processor, const juce::String&
     return sound;
 }
 
-class Randomiser : public testing::Test
+class Randomiser : public LroUiTest::EditorTest
 {
 protected:
-    void SetUp() override
-    {
-        processor = std::make_unique<Lirondo4Processor>();
-        editor.reset (dynamic_cast<Lirondo4Editor*> (processor->createEditor()));
-        ASSERT_NE (editor, nullptr);
-    }
-
     void TearDown() override
     {
         editor.reset();
-        pump (20); // results posted to a closed editor must find it gone
-        processor.reset();
+        LroUiTest::pumpMessages (20); // results posted to a closed editor must find it gone
+        EditorTest::TearDown();
     }
 
     bool resultArrived() const { return editor->randomiseButton.getButtonText() == "Randomise"; }
-
-    std::unique_ptr<Lirondo4Processor> processor;
-    std::unique_ptr<Lirondo4Editor> editor;
 };
 
 TEST_F (Randomiser, AJobShowsListeningAndBlocksAnotherStartUntilItsResultIsApplied)
@@ -242,7 +218,7 @@ TEST_F (Randomiser, ClosingTheEditorDuringAJobReturnsAtOnceWithoutKillingTheThre
 
     EXPECT_LT (closing, std::chrono::milliseconds (500));
     EXPECT_FALSE (log.lines.joinIntoString ("\n").contains ("killing thread")) << log.lines.joinIntoString ("\n");
-    pump (200);
+    LroUiTest::pumpMessages (200);
     EXPECT_TRUE (ProcessorState (*processor) == before);
 }
 
@@ -257,7 +233,7 @@ TEST_F (Randomiser, AResultThatArrivesAfterTheEditorClosedIsDropped)
     EXPECT_TRUE (ProcessorState (*processor) == before);
 
     editor.reset();
-    pump (200);
+    LroUiTest::pumpMessages (200);
     EXPECT_TRUE (ProcessorState (*processor) == before);
 }
 
