@@ -23,15 +23,19 @@ start() {
   pid=$!
   window=
   for _ in $(seq 100); do
-    window=$(xdotool search --name '^Lirondo4$' 2>/dev/null | head -1)
+    window=$(xdotool search --onlyvisible --name '^Lirondo4$' 2>/dev/null | head -1)
     [ -n "$window" ] && break
     sleep 0.1
   done
   [ -n "$window" ] || fail "no Lirondo4 window"
+  sleep 2 # the window has its place and the editor's timer has shown the sound by then
+  locate
+}
+
+locate() {
   eval "$(xdotool getwindowgeometry --shell "$window")"
   windowX=$X windowY=$Y windowWidth=$WIDTH
   editorX=$((X + 4)) editorY=$((Y + 30))
-  sleep 2 # the editor's timer has shown the sound by then
 }
 
 # The pixels of an editor area (x y width height, at the editor's logical size) into a file.
@@ -54,6 +58,7 @@ click() { press "$((editorX + $1))" "$((editorY + $2))"; }
 # program to end; a press the window missed is made again.
 close() {
   for _ in 1 2 3; do
+    locate
     press "$((windowX + windowWidth - 18))" "$((windowY + 14))"
     for _ in $(seq 50); do
       kill -0 "$pid" 2>/dev/null || break 2
