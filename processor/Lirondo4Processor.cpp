@@ -22,14 +22,14 @@ const juce::String Lirondo4Processor::getName() const { return "Lirondo4"; }
 
 void Lirondo4Processor::prepareToPlay (double newSampleRate, int)
 {
-    if (! (newSampleRate > 0.0))
+    // Sizes, ramps and delays are all derived from the rate: one that is not a finite audio rate
+    // would overflow them.
+    if (! (newSampleRate > 0.0 && newSampleRate <= maxSampleRate))
         return;
 
     sampleRate = newSampleRate;
     Lro::prepareVoices (engine, (float) newSampleRate);
-    Lro::prepareChorus (chorus, (float) newSampleRate);
-    Lro::prepareReverb (reverb, (float) newSampleRate);
-    Lro::prepareLimiter (limiter, newSampleRate);
+    prepareEffects();
 
     if (limiter.length != getLatencySamples())
         setLatencySamples (limiter.length);
@@ -41,6 +41,15 @@ void Lirondo4Processor::prepareToPlay (double newSampleRate, int)
     std::fill (std::begin (keyDown), std::end (keyDown), false);
     sustainPedal = false;
     prepared = true;
+}
+
+// Sizes and clears the chorus, reverb and limiter for `sampleRate`. With the rate unchanged their
+// buffers keep their size, so this allocates nothing and may run on the audio thread.
+void Lirondo4Processor::prepareEffects()
+{
+    Lro::prepareChorus (chorus, (float) sampleRate);
+    Lro::prepareReverb (reverb, (float) sampleRate);
+    Lro::prepareLimiter (limiter, sampleRate);
 }
 
 void Lirondo4Processor::releaseResources() {}

@@ -50,6 +50,10 @@ public:
     void writeExtraState();
     void readExtraState();
 
+    // Tells the host the current value of all 80 parameters; message thread only. setCurrentProgram
+    // asks for it, and whatever else chooses a program where the host may not have heard can call it.
+    void announceParameters();
+
     // The sound's descriptors for the message thread, while a host may save or restore the state on
     // a thread of its own: every read and write takes the state lock. Writers call writeExtraState.
     int32_t getTone() const;
@@ -99,13 +103,20 @@ public:
     int32_t voiceResetSeen = 0;
     float levelSmoothed = 0.0f;
 
+    // The highest sample rate prepareToPlay accepts; anything above it (or not finite) is ignored.
+    static constexpr double maxSampleRate = 1.0e6;
+
 private:
     void handleMidi (const juce::uint8* data, int numBytes);
     void releaseNote (int note);
     void silenceAll();
     void publishOutput (const float* left, const float* right, int n);
     void refreshDisplay (int n);
+    void prepareEffects();
+    void recoverFromNonFiniteOutput();
     void setRow (int row, float plainValue);
+    void setSound (const Lro::ShapeData& shape, int32_t newTone, const juce::String& name,
+                   const juce::String& newCharacter, bool isFactorySound);
     void handOffShape (const Lro::ShapeData& shape);
     Lro::ShapeData copySharedShape() const;
 
@@ -114,6 +125,15 @@ private:
     // Serialises the state tree and the sound descriptors between the host's state calls and the
     // message thread. Never taken on the audio thread.
     juce::CriticalSection stateLock;
+
+    // Runs announceParameters on the message thread, whichever thread asked.
+    struct ParameterAnnouncer : juce::AsyncUpdater
+    {
+        explicit ParameterAnnouncer (Lirondo4Processor& p) : processor (p) {}
+        ~ParameterAnnouncer() override { cancelPendingUpdate(); }
+        void handleAsyncUpdate() override { processor.announceParameters(); }
+        Lirondo4Processor& processor;
+    } parameterAnnouncer { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Lirondo4Processor)
 };

@@ -2,34 +2,58 @@
 
 #include <cmath>
 
+namespace
+{
+    // x * 0 is 0 for every finite x, and NaN for NaN and the infinities.
+    bool isFinite (const float* left, const float* right, int n)
+    {
+        float probe = 0.0f;
+        for (int i = 0; i < n; ++i)
+            probe += left[i] * 0.0f + right[i] * 0.0f;
+        return probe == 0.0f;
+    }
+}
+
 void Lirondo4Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     const juce::ScopedNoDenormals noDenormals;
     const int n = buffer.getNumSamples();
     buffer.clear();
 
-    // Until the first prepareToPlay the effect buffers do not exist, and a host that gives us fewer than
-    // two channels gets silence.
-    if (! prepared || buffer.getNumChannels() < 2)
+    // Until the first prepareToPlay the effect buffers do not exist.
+    if (! prepared)
         return;
 
     keyboardState.processNextMidiBuffer (midi, 0, n, true);
 
-    const int resetRequest = voiceResetCount.load();
-    if (resetRequest != voiceResetSeen)
+    if (voiceResetCount.load() != voiceResetSeen)
     {
-        voiceResetSeen = resetRequest;
+        // Read again: a request made since the first read is served by this same reset, not by another
+        // one in the next block that would cut the notes this block starts.
+        voiceResetSeen = voiceResetCount.load();
         silenceAll();
     }
 
+    // A host can send NaN or infinity as a parameter value; no block ever plays with one.
     for (int row = 0; row < Lro::numParams; ++row)
-        blockParams[row] = paramValues[row]->load (std::memory_order_relaxed);
+    {
+        const float value = paramValues[row]->load (std::memory_order_relaxed);
+        blockParams[row] = std::isfinite (value) ? value : Lro::paramSpecs[row].def;
+    }
 
     if (shapeChanged.load() && shapeLock.tryEnter())
     {
         audioShape = sharedShape;
         shapeChanged.store (false);
         shapeLock.exit();
+    }
+
+    // A host that gives us fewer than two channels gets silence, but its notes still start and end.
+    if (buffer.getNumChannels() < 2)
+    {
+        for (const auto metadata : midi)
+            handleMidi (metadata.data, metadata.numBytes);
+        return;
     }
 
     float* const left = buffer.getWritePointer (0);
@@ -69,6 +93,12 @@ void Lirondo4Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
 
     if (n > 0)
         Lro::processLimiter (limiter, left, right, n);
+
+    if (! isFinite (left, right, n))
+    {
+        buffer.clear();
+        recoverFromNonFiniteOutput();
+    }
 
     publishOutput (left, right, n);
     refreshDisplay (n);
@@ -139,6 +169,15 @@ void Lirondo4Processor::handleMidi (const juce::uint8* data, int numBytes)
         const float bend = (float) (byte2 * 128 + byte1 - 8192) * (1.0f / 8192.0f);
         engine.bend.store (juce::jlimit (-1.0f, 1.0f, bend));
     }
+}
+
+// The last line of defence: whatever made the output non-finite (a sound that blew up, a shape the
+// editor wrote) has filled the voices and the effects' memories with it. All of it is emptied, so the
+// next block sounds again.
+void Lirondo4Processor::recoverFromNonFiniteOutput()
+{
+    silenceAll();
+    prepareEffects();
 }
 
 void Lirondo4Processor::releaseNote (int note)

@@ -57,6 +57,17 @@ void Lirondo4Processor::setCurrentProgram (int index)
 
     applyProgram (Lro::factoryPrograms()[static_cast<size_t> (index)]);
     ++voiceResetCount;
+
+    // A host's program change arrives inside its wrapper's own parameter callbacks, where the
+    // notifications applyProgram sent may go nowhere: the values are told again from the message thread.
+    parameterAnnouncer.triggerAsyncUpdate();
+}
+
+void Lirondo4Processor::announceParameters()
+{
+    for (int row = 0; row < Lro::numParams; ++row)
+        if (auto* param = parameters.getParameter (Lro::paramSpecs[row].id))
+            param->setValueNotifyingHost (param->getValue());
 }
 
 const juce::String Lirondo4Processor::getProgramName (int index)
@@ -117,6 +128,19 @@ void Lirondo4Processor::setRow (int row, float plainValue)
         param->setValueNotifyingHost (normalisedFor (*param, plainValue));
 }
 
+void Lirondo4Processor::setSound (const Lro::ShapeData& shape, int32_t newTone, const juce::String& name,
+                                  const juce::String& newCharacter, bool isFactorySound)
+{
+    // One lock for all of it, so that a host saving meanwhile gets the whole old or the whole new sound.
+    const juce::ScopedLock lock (stateLock);
+    handOffShape (shape);
+    tone = newTone;
+    patchName = name;
+    character = newCharacter;
+    factory = isFactorySound;
+    writeExtraState();
+}
+
 void Lirondo4Processor::handOffShape (const Lro::ShapeData& shape)
 {
     const juce::SpinLock::ScopedLockType lock (shapeLock);
@@ -135,14 +159,7 @@ void Lirondo4Processor::applyProgram (const Lro::FactoryProgram& program)
     for (int row = 0; row < Lro::numParams; ++row)
         setRow (row, program.values[row]);
 
-    handOffShape (program.shape);
-
-    const juce::ScopedLock lock (stateLock);
-    tone = program.tone;
-    patchName = program.name;
-    character = "Any";
-    factory = true;
-    writeExtraState();
+    setSound (program.shape, program.tone, program.name, "Any", true);
 }
 
 Lro::PatchSnapshot Lirondo4Processor::captureSnapshot() const
@@ -167,17 +184,7 @@ void Lirondo4Processor::applySnapshot (const Lro::PatchSnapshot& snapshot)
     for (int row = 0; row < Lro::Row::master; ++row)
         setRow (row, snapshot.values[row]);
 
-    handOffShape (snapshot.shape);
-
-    {
-        const juce::ScopedLock lock (stateLock);
-        tone = snapshot.tone;
-        patchName = snapshot.name;
-        character = snapshot.character;
-        factory = false;
-        writeExtraState();
-    }
-
+    setSound (snapshot.shape, snapshot.tone, snapshot.name, snapshot.character, false);
     ++voiceResetCount;
 }
 
@@ -195,9 +202,8 @@ void Lirondo4Processor::selectTone (int index)
     for (const int row : { partials, sieve, oddEven, stretch, fGain, fFreq, fWidth })
         setRow (row, values[row]);
 
-    handOffShape (shape);
-
     const juce::ScopedLock lock (stateLock);
-    tone = index; // kept as given: applyTone clamped only its own lookup
+    handOffShape (shape);
+    setTone (index); // kept as given: applyTone clamped only its own lookup
     writeExtraState();
 }

@@ -1,11 +1,14 @@
 #include "processor/Lirondo4Processor.h"
 
 #include "engine/text/FloatText.h"
+#include "engine/text/NumberText.h"
 #include "engine/text/SafeXml.h"
 #include "engine/sound/ShapeDefaults.h"
 
 #include <cmath>
 #include <cstring>
+#include <limits>
+#include <vector>
 
 namespace
 {
@@ -82,17 +85,26 @@ namespace
         return false;
     }
 
-    bool hasFiniteValue (const juce::ValueTree& param)
+    // Rewrites a PARAM child's value where JUCE's parameter state could not read it safely: NaN and
+    // infinities become the row's default, and a number beyond a float's range (or written with an
+    // exponent too long for JUCE's reader) becomes the nearer end of the row's range, as a patch file's
+    // would. Every other value is left for the parameter to limit to its range.
+    void makeValueReadable (juce::ValueTree& param, int row)
     {
         const auto* value = param.getPropertyPointer (valueProperty);
 
         if (value == nullptr)
-            return true;
+            return; // JUCE gives the parameter its default
 
-        if (value->isString() && hasOverlongExponent (value->toString()))
-            return false;
+        const bool isText = value->isString();
+        const double number = isText ? Lro::readLeadingDouble (value->toString()) : static_cast<double> (*value);
+        const auto& spec = Lro::paramSpecs[row];
 
-        return std::isfinite (static_cast<float> (static_cast<double> (*value)));
+        if (! std::isfinite (number))
+            param.setProperty (valueProperty, spec.def, nullptr);
+        else if (std::abs (number) > (double) std::numeric_limits<float>::max()
+                 || (isText && hasOverlongExponent (value->toString())))
+            param.setProperty (valueProperty, juce::jlimit ((double) spec.min, (double) spec.max, number), nullptr);
     }
 
     juce::String readableList (const juce::String& text)
@@ -204,10 +216,12 @@ void Lirondo4Processor::setStateInformation (const void* data, int sizeInBytes)
 
     const juce::ScopedLock lock (stateLock);
 
-    // JUCE's parameter state would take an id from a child of any type, and the last of duplicates:
-    // only the first PARAM child of a parameter counts here. Later PARAM duplicates are dropped, and
-    // other children lose the id they claim.
+    // JUCE's parameter state binds a parameter to every child whose "id" names it, of any type, the
+    // last one winning. Here only the first PARAM child of a parameter counts: later PARAM duplicates
+    // are dropped, and children of other types are out of the tree while JUCE binds, so they keep all
+    // their attributes and never stand for a parameter.
     juce::ValueTree found[Lro::numParams];
+    std::vector<std::pair<int, juce::ValueTree>> others;
 
     for (int i = 0; i < newState.getNumChildren();)
     {
@@ -215,21 +229,20 @@ void Lirondo4Processor::setStateInformation (const void* data, int sizeInBytes)
         const int row = rowOfId (child.getProperty (idProperty).toString());
 
         if (row >= 0 && ! child.hasType (paramType))
-        {
-            child.removeProperty (idProperty, nullptr);
-        }
+            others.emplace_back (i, child);
         else if (row >= 0 && found[row].isValid())
         {
             newState.removeChild (i, nullptr);
             continue;
         }
         else if (row >= 0)
-        {
             found[row] = child;
-        }
 
         ++i;
     }
+
+    for (auto other = others.rbegin(); other != others.rend(); ++other)
+        newState.removeChild (other->first, nullptr);
 
     for (int row = 0; row < Lro::numParams; ++row)
     {
@@ -242,14 +255,17 @@ void Lirondo4Processor::setStateInformation (const void* data, int sizeInBytes)
             param.setProperty (valueProperty, paramValues[row]->load(), nullptr);
             newState.appendChild (param, nullptr);
         }
-        else if (! hasFiniteValue (found[row]))
+        else
         {
-            // The parameter's own default, written out so that the next save is complete.
-            if (auto* param = parameters.getParameter (Lro::paramSpecs[row].id))
-                found[row].setProperty (valueProperty, param->convertFrom0to1 (param->getDefaultValue()), nullptr);
+            makeValueReadable (found[row], row);
         }
     }
 
     parameters.replaceState (newState);
+
+    // Back in their places: JUCE binds only PARAM children that are added later.
+    for (const auto& [index, child] : others)
+        parameters.state.addChild (child, index, nullptr);
+
     readExtraState();
 }

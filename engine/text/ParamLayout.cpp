@@ -5,6 +5,32 @@
 namespace Lro
 {
 
+namespace
+{
+// A float row of the table: its text is formatParamValue's, and typed text reads through
+// paramValueFromText, which keeps the current value where the text gives none.
+class TableParameter : public juce::AudioParameterFloat
+{
+public:
+    TableParameter (int tableRow, const juce::ParameterID& id, const ParamSpec& spec,
+                    const juce::NormalisableRange<float>& valueRange)
+        : juce::AudioParameterFloat (id, spec.name, valueRange, spec.def,
+                                     juce::AudioParameterFloatAttributes().withStringFromValueFunction (
+                                         [tableRow] (float plain, int) { return formatParamValue (tableRow, plain); })),
+          row (tableRow)
+    {
+    }
+
+    float getValueForText (const juce::String& text) const override
+    {
+        return convertTo0to1 (paramValueFromText (row, text, get()));
+    }
+
+private:
+    const int row;
+};
+} // namespace
+
 float logSkewFor (const ParamSpec& spec)
 {
     const float middle = std::sqrt (spec.min * spec.max);
@@ -30,11 +56,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout createLayout()
         const juce::NormalisableRange<float> range { spec.min, spec.max, spec.integer ? 1.0f : 0.0f,
                                                      spec.logSkew ? logSkewFor (spec) : 1.0f, false };
 
-        auto attributes = juce::AudioParameterFloatAttributes()
-                              .withStringFromValueFunction ([row] (float value, int) { return formatParamValue (row, value); })
-                              .withValueFromStringFunction ([row] (const juce::String& text) { return paramValueFromText (row, text); });
-
-        layout.add (std::make_unique<juce::AudioParameterFloat> (id, spec.name, range, spec.def, attributes));
+        layout.add (std::make_unique<TableParameter> (row, id, spec, range));
     }
 
     return layout;

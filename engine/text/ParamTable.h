@@ -54,7 +54,10 @@ juce::String formatParamValue (int row, float value);
 // Reads what formatParamValue writes for the row ("3.5 kHz", "1.00 s", "50% lock", "free",
 // "±2 semitones", a partial-set name), so that typing back a displayed text gives its value.
 // A plain number reads as JUCE's default conversion reads it, without its overflow on huge exponents.
-float paramValueFromText (int row, const juce::String& text);
+// Never gives a value that is not finite: an infinity (or a pitch at or below 0 Hz) gives the nearer
+// end of the row's range, and text that reads as not-a-number gives `fallback`. The host parameters
+// pass their current value, so such text leaves them as they are.
+float paramValueFromText (int row, const juce::String& text, float fallback);
 
 // Skew of a logarithmic row's host range: the normalised middle 0.5 maps to sqrt(min * max).
 float logSkewFor (const ParamSpec& spec);

@@ -15,6 +15,31 @@ namespace
 
     float overtoneHz (float volts) { return 440.0f * std::pow (2.0f, volts - 5.0f); }
 
+    // The partial set a value names: rounded half away from zero, limited to the list before any
+    // conversion to int (a cast of NaN or of a huge value is undefined).
+    int partialSetIndex (float value)
+    {
+        const float rounded = std::roundf (value);
+        const int last = partialSetNames.size() - 1;
+
+        if (rounded >= (float) last)
+            return last;
+
+        return rounded > 0.0f ? (int) rounded : 0;
+    }
+
+    // Infinities stand for the nearer end of the range; NaN for no value at all.
+    float finiteOr (float value, const ParamSpec& spec, float fallback)
+    {
+        if (std::isnan (value))
+            return fallback;
+
+        if (std::isinf (value))
+            return value > 0.0f ? spec.max : spec.min;
+
+        return value;
+    }
+
     // Length of the leading decimal number of text (sign, digits, point, exponent), 0 if none.
     int numberLength (const juce::String& text)
     {
@@ -62,7 +87,7 @@ juce::String formatParamValue (int row, float value)
         v = 0.0f;
 
     if (row == Row::sieve)
-        return partialSetNames[juce::jlimit (0, partialSetNames.size() - 1, (int) std::roundf (v))];
+        return partialSetNames[partialSetIndex (v)];
 
     if (row == Row::track)
     {
@@ -95,7 +120,10 @@ juce::String formatParamValue (int row, float value)
     return number (v, std::abs (spec.max - spec.min) > 50.0f ? 0 : 1) + " " + unit;
 }
 
-float paramValueFromText (int row, const juce::String& text)
+namespace
+{
+// The value typed text stands for, before infinities and NaN are dealt with.
+float readTypedValue (int row, const juce::String& text)
 {
     const auto& spec = paramSpecs[row];
     const juce::String unit (spec.unit);
@@ -119,13 +147,13 @@ float paramValueFromText (int row, const juce::String& text)
 
     const int length = numberLength (t);
     if (length == 0)
-        return (float) readLeadingDouble (text);
+        return (float) readLeadingDouble (t);
 
     const auto value = (float) readLeadingDouble (t.substring (0, length));
     const auto suffix = t.substring (length).trim().toLowerCase();
 
     if (suffix.isEmpty())
-        return (float) readLeadingDouble (text);
+        return (float) readLeadingDouble (t);
 
     if (row == Row::track && suffix.startsWith ("%"))
         return value * 0.01f;
@@ -134,7 +162,11 @@ float paramValueFromText (int row, const juce::String& text)
     const auto hz = suffix == "hz" || suffix == "khz";
 
     if (row == Row::otPitch && hz)
-        return 5.0f + std::log2 ((kilo ? value * 1000.0f : value) / 440.0f);
+    {
+        const float pitchHz = kilo ? value * 1000.0f : value;
+        // No pitch lies at or below 0 Hz: the lowest the row has.
+        return pitchHz > 0.0f ? 5.0f + std::log2 (pitchHz / 440.0f) : spec.min;
+    }
 
     if (unit == "ms")
     {
@@ -153,6 +185,12 @@ float paramValueFromText (int row, const juce::String& text)
 
     // Any other suffix is the row's unit (or a typing slip): the number is the value.
     return value;
+}
+} // namespace
+
+float paramValueFromText (int row, const juce::String& text, float fallback)
+{
+    return finiteOr (readTypedValue (row, text), paramSpecs[row], fallback);
 }
 
 } // namespace Lro

@@ -35,6 +35,9 @@ const TextCase textCases[] = {
     { 16, 1.1f, "0 ct" },           { 16, 1.3f, "1.3 ct" },        { 2, -0.0009f, "0.00" },
     { 59, 20000.0f, "20.0 kHz" },   { 1, -12.0f, "-12.0 dB/oct" }, { 9, 0.6f, "0.6 oct" },
     { 36, -5.0f, "-5.0 V" },
+    // The partial set's index is limited before it becomes an int.
+    { 5, std::numeric_limits<float>::quiet_NaN(), "All" }, { 5, 3e38f, "Random set" }, { 5, -3e38f, "All" },
+    { 5, std::numeric_limits<float>::infinity(), "Random set" },
 };
 } // namespace
 
@@ -51,6 +54,13 @@ TEST (ParamText, BendRangeCarriesPlusMinus)
     EXPECT_EQ (formatParamValue (54, 0.0f), juce::String::fromUTF8 ("\xc2\xb1" "0 semitones"));
 }
 
+namespace
+{
+// What typed text reads as, with a fallback no row can hold, so that a fallback shows.
+constexpr float noValue = -12345.0f;
+float read (int row, const char* text) { return paramValueFromText (row, juce::String::fromUTF8 (text), noValue); }
+} // namespace
+
 TEST (ParamText, TypedDisplayTextReadsBackItsValue)
 {
     struct ReadCase { int row; const char* text; float value; };
@@ -61,11 +71,11 @@ TEST (ParamText, TypedDisplayTextReadsBackItsValue)
         { 15, "locked", 1.0f },        { 16, "-12 ct", -12.0f },    { 8, "3.0 dB", 3.0f },
         { 17, "1.2 oct", 1.2f },       { 36, "-2.5 V", -2.5f },     { 5, "Primes", 4.0f },
         { 13, "440 Hz", 5.0f },        { 13, "110 Hz", 3.0f },      { 1, "-6.0 dB/oct", -6.0f },
-        { 54, "\xc2\xb1" "7 semitones", 7.0f },
+        { 54, "\xc2\xb1" "7 semitones", 7.0f }, { 54, "\xc2\xb1" "7", 7.0f }, { 54, " \xc2\xb1 3 ", 3.0f },
     };
 
     for (const auto& c : cases)
-        EXPECT_NEAR (paramValueFromText (c.row, juce::String::fromUTF8 (c.text)), c.value, std::abs (c.value) * 1e-5f + 1e-6f)
+        EXPECT_NEAR (read (c.row, c.text), c.value, std::abs (c.value) * 1e-5f + 1e-6f)
             << "row " << c.row << " text " << c.text;
 }
 
@@ -74,16 +84,50 @@ TEST (ParamText, PlainNumbersReadAsJucesDefault)
     const char* texts[] = { "1200", "0.25", "-3", "abc", "", "1e3", "  42  ", "7.5x" };
     for (int row = 0; row < Lro::numParams; ++row)
         for (auto* t : texts)
-            EXPECT_EQ (paramValueFromText (row, t), juce::String (t).getFloatValue()) << "row " << row << " text " << t;
+            EXPECT_EQ (read (row, t), juce::String (t).getFloatValue()) << "row " << row << " text " << t;
 }
 
-TEST (ParamText, HugeExponentsReadAsTheInfinityTheyStandFor)
+TEST (ParamText, TextNeverGivesAValueThatIsNotFinite)
 {
-    EXPECT_EQ (paramValueFromText (59, "1e99999999999"), std::numeric_limits<float>::infinity());
-    EXPECT_EQ (paramValueFromText (59, "2e-99999999999 kHz"), 0.0f);
+    // Infinities and pitches at or below 0 Hz give the nearer end of the range; not-a-number gives the
+    // fallback (the parameter's current value).
+    struct Case { int row; const char* text; float value; };
+    const Case cases[] = {
+        { 13, "-5 Hz", 3.0f },          { 13, "0 Hz", 3.0f },          { 13, "-2 kHz", 3.0f },
+        { 59, "1e99999999999", 16000.0f }, { 59, "2e-99999999999 kHz", 0.0f }, { 59, "inf", 16000.0f },
+        { 59, "-inf Hz", 60.0f },       { 16, "1e39 ct", 1200.0f },    { 16, "-1e39", -1200.0f },
+        { 15, "inf% lock", 1.0f },      { 55, "1e300 s", 10000.0f },   { 46, "-1e39 ms", 0.3f },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (read (c.row, c.text), c.value) << "row " << c.row << " text " << c.text;
+
+    for (int row = 0; row < Lro::numParams; ++row)
+        for (const char* text : { "nan", "NaN Hz", " -nan ", "nan%", "\xc2\xb1" "nan" })
+            EXPECT_EQ (read (row, text), noValue) << "row " << row << " text " << text;
 }
 
-TEST (ParamText, EveryRowsDisplayTextRoundTrips)
+namespace
+{
+// Half a unit of a display text's last digit, in the row's own unit: how far the value a text shows
+// may lie from the value it was written for.
+float shownPrecision (int row, const juce::String& text)
+{
+    const auto& spec = paramSpecs[row];
+    const auto digits = text.retainCharacters ("0123456789.");
+    const int decimals = digits.containsChar ('.') ? digits.length() - digits.indexOfChar ('.') - 1 : 0;
+    float scale = 1.0f;
+    if (text.endsWith (" kHz") || (juce::String (spec.unit) == "ms" && text.endsWith (" s")))
+        scale = 1000.0f;
+    else if (text.endsWith ("% lock"))
+        scale = 0.01f;
+
+    const float snap = spec.min < 0.0f ? 0.0005f * (spec.max - spec.min) : 0.0f;
+    return juce::jmax (0.5f * scale * std::pow (10.0f, (float) -decimals), snap);
+}
+} // namespace
+
+TEST (ParamText, EveryRowsDisplayTextReadsBackWithinItsShownPrecision)
 {
     for (int row = 0; row < Lro::numParams; ++row)
     {
@@ -94,11 +138,18 @@ TEST (ParamText, EveryRowsDisplayTextRoundTrips)
         {
             const float value = range.convertFrom0to1 ((float) step / 64.0f);
             const auto text = formatParamValue (row, value);
-            const float readBack = paramValueFromText (row, text);
-            const auto again = formatParamValue (row, readBack);
-            // "-0.00" reads as -0, which displays as "0.00": the same value.
-            EXPECT_TRUE (again == text || paramValueFromText (row, again) == readBack)
-                << spec.id << " at " << value << ": " << text << " -> " << readBack << " -> " << again;
+            const float readBack = paramValueFromText (row, text, noValue);
+            const auto where = juce::String (spec.id) + " at " + juce::String (value) + ": " + text + " -> "
+                               + juce::String (readBack);
+
+            if (row == Lro::Row::sieve)
+                EXPECT_EQ (readBack, std::roundf (value)) << where;
+            else if (row == Lro::Row::otPitch) // shown in whole Hz
+                EXPECT_NEAR (440.0f * std::pow (2.0f, readBack - 5.0f), 440.0f * std::pow (2.0f, value - 5.0f), 0.5f + 1e-3f) << where;
+            else if (text == "free" || text == "locked")
+                EXPECT_NEAR (readBack, value, 0.02f) << where;
+            else
+                EXPECT_NEAR (readBack, value, shownPrecision (row, text) * (1.0f + 1e-5f) + 1e-6f * std::abs (value)) << where;
         }
     }
 }

@@ -232,6 +232,145 @@ inline void checkPrograms (Checker& c, juce::AudioPluginInstance& p, bool inProg
     }
 }
 
+// A table row's plain value as the host holds it: VST3 hosts normalise over the row's own (skewed,
+// stepped) range, LV2 hosts linearly over the port's range.
+inline float hostedPlainValue (juce::AudioProcessorParameter& param, int row, bool vst3)
+{
+    const auto& spec = Lro::paramSpecs[row];
+    if (! vst3)
+        return spec.min + param.getValue() * (spec.max - spec.min);
+
+    const juce::NormalisableRange<float> range { spec.min, spec.max, spec.integer ? 1.0f : 0.0f,
+                                                 spec.logSkew ? Lro::logSkewFor (spec) : 1.0f };
+    return range.convertFrom0to1 (param.getValue());
+}
+
+inline int rowNamed (const juce::String& name)
+{
+    for (int row = 0; row < Lro::numParams; ++row)
+        if (name == Lro::paramSpecs[row].name)
+            return row;
+    return -1;
+}
+
+// Chooses factory program `index` the way a host does: through the wrapper's program parameter where
+// there is one (VST3: the host hands the change on, and the plug-in gets it with the next processed
+// block), else through the host's program list, found by name (an LV2 host lists presets in an
+// order of its own). After the plug-in's reports are in, the host must show all 80 of the program's
+// values, each with its text.
+inline void checkProgramChange (Checker& c, juce::AudioPluginInstance& p, int index, bool vst3, double rate)
+{
+    const auto& program = Lro::factoryPrograms()[(size_t) index];
+    p.enableAllBuses();
+    p.prepareToPlay (rate, 512);
+
+    juce::AudioProcessorParameter* programParameter = nullptr;
+    for (auto* param : p.getParameters())
+        if (param->getName (128) == "Program")
+            programParameter = param;
+
+    if (vst3)
+    {
+        c.expect (programParameter != nullptr, "the VST3 wrapper offers a program parameter");
+        if (programParameter != nullptr)
+            programParameter->setValueNotifyingHost ((float) index / (float) (p.getNumPrograms() - 1));
+    }
+    else
+    {
+        int hosted = -1;
+        for (int i = 0; i < p.getNumPrograms(); ++i)
+            if (p.getProgramName (i) == program.name)
+                hosted = i;
+        c.expect (hosted >= 0, "the host lists " + quoted (program.name));
+        p.setCurrentProgram (hosted);
+    }
+
+    pumpMessages (p, rate);
+
+    if (vst3)
+        c.expect (p.getCurrentProgram() == index, "the host shows program " + juce::String (p.getCurrentProgram()));
+
+    int shown = 0;
+    for (auto* param : p.getParameters())
+    {
+        const int row = isWrapperParameter (p, *param) ? -1 : rowNamed (param->getName (128));
+        if (row < 0)
+            continue;
+
+        const auto& spec = Lro::paramSpecs[row];
+        const float plain = hostedPlainValue (*param, row, vst3);
+        const float expected = program.values[row];
+        const auto text = param->getCurrentValueAsText();
+        // VST3 shows the instrument's own text, LV2 the plain value.
+        const bool textMatches = vst3 ? text == (row == Lro::Row::sieve ? Lro::partialSetNames[juce::roundToInt (plain)]
+                                                                        : Lro::formatParamValue (row, plain))
+                                      : std::abs (text.getFloatValue() - plain) <= std::abs (plain) * 1e-3f + 1e-3f;
+        const bool valueMatches = std::abs (plain - expected) <= 1e-4f * (spec.max - spec.min) + 1e-4f * std::abs (expected);
+
+        if (valueMatches && textMatches)
+            ++shown;
+        else
+            c.expect (false, program.name + " " + spec.id + ": the host shows " + juce::String (plain) + " as "
+                                 + quoted (text) + ", the program holds " + juce::String (expected));
+    }
+    c.expect (shown == Lro::numParams, juce::String (shown) + " parameters show " + quoted (program.name));
+    p.releaseResources();
+}
+
+// Every table parameter set to `bad` (NaN or an infinity, as a normalised value) by the host while a
+// note plays: the output stays finite; then good values again, and the note sounds at once.
+inline void checkNonFiniteValues (Checker& c, juce::AudioPluginInstance& p, float bad, double rate)
+{
+    const auto what = "parameters at " + juce::String (bad) + ": ";
+    p.enableAllBuses();
+    p.prepareToPlay (rate, 512);
+    const auto channels = juce::jmax (2, p.getTotalNumOutputChannels());
+    juce::AudioBuffer<float> buffer (channels, 512);
+    juce::MidiBuffer midi;
+    int nonFinite = 0;
+
+    const auto play = [&] (int blocks)
+    {
+        float peak = 0.0f;
+        for (int b = 0; b < blocks; ++b)
+        {
+            buffer.clear();
+            p.processBlock (buffer, midi);
+            midi.clear();
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < buffer.getNumSamples(); ++i)
+                {
+                    const float x = buffer.getSample (ch, i);
+                    nonFinite += std::isfinite (x) ? 0 : 1;
+                    peak = std::isfinite (x) ? std::max (peak, std::abs (x)) : peak;
+                }
+        }
+        return peak;
+    };
+
+    std::map<juce::AudioProcessorParameter*, float> good;
+    for (auto* param : p.getParameters())
+        if (! isWrapperParameter (p, *param))
+            good[param] = param->getValue();
+
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+    play (4);
+    for (auto& [param, value] : good)
+        param->setValueNotifyingHost (bad);
+    play (40);
+    c.expect (nonFinite == 0, what + juce::String (nonFinite) + " samples are not finite");
+
+    for (auto& [param, value] : good)
+        param->setValueNotifyingHost (value);
+    const float peak = play (1);
+    c.expect (nonFinite == 0, what + juce::String (nonFinite) + " samples are not finite after good values");
+    // Sounding, if still quiet: the volume ramps back over 50 ms from what the bad values left.
+    c.expect (peak > 1e-3f, what + "the block after good values peaks at " + juce::String (peak));
+    midi.addEvent (juce::MidiMessage::allNotesOff (1), 0);
+    play (1);
+    p.releaseResources();
+}
+
 // Chooses a program (where the host can read the program back), then sets every parameter through the
 // host, saves the state and restores it into a fresh instance, which must show the same values and
 // program. An LV2 host applies a preset by writing its port values itself, so there the round trip

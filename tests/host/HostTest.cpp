@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <map>
 #include <memory>
 
@@ -180,6 +181,22 @@ TEST_P (HostedPlugin, NineProgramsByName)
 {
     LroHost::Checker checks;
     LroHost::checkPrograms (checks, *instance, GetParam() == Form::vst3);
+    EXPECT_EQ (checks.failed, 0);
+}
+
+TEST_P (HostedPlugin, AProgramChosenByTheHostShowsItsValues)
+{
+    LroHost::Checker checks;
+    LroHost::checkProgramChange (checks, *instance, 4, GetParam() == Form::vst3, 48000.0);
+    EXPECT_EQ (checks.failed, 0);
+}
+
+TEST_P (HostedPlugin, NaNAndInfinityFromTheHostNeverReachTheOutput)
+{
+    LroHost::Checker checks;
+    for (const float bad : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                             -std::numeric_limits<float>::infinity() })
+        LroHost::checkNonFiniteValues (checks, *instance, bad, 48000.0);
     EXPECT_EQ (checks.failed, 0);
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <cmath>
 
 TEST (ProcessorLifecycle, IdentityAndFixedAnswers)
@@ -97,6 +99,8 @@ TEST (ProcessorLifecycle, BadPreparationsAreIgnored)
     processor.prepareToPlay (0.0, 512);
     processor.prepareToPlay (-44100.0, 512);
     processor.prepareToPlay (std::nan (""), 512);
+    processor.prepareToPlay (std::numeric_limits<double>::infinity(), 512);
+    processor.prepareToPlay (2.0e6, 512);
     EXPECT_EQ (processor.sampleRate, 48000.0);
     EXPECT_EQ (processor.getLatencySamples(), 0);
 }
@@ -112,18 +116,33 @@ TEST (ProcessorLifecycle, ProcessingBeforePrepareIsSilent)
     EXPECT_EQ (host.buffer.getMagnitude (0, 512), 0.0f);
 }
 
-TEST (ProcessorLifecycle, FewerThanTwoChannelsIsHandled)
+TEST (ProcessorLifecycle, FewerThanTwoChannelsIsSilentButItsNotesStillStartAndEnd)
 {
     ProcessorHarness host;
     juce::AudioBuffer<float> mono (1, 256);
-    mono.clear();
+    juce::FloatVectorOperations::fill (mono.getWritePointer (0), 0.5f, 256);
     juce::MidiBuffer midi;
     midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
     host->processBlock (mono, midi);
     EXPECT_EQ (mono.getMagnitude (0, 256), 0.0f);
+    EXPECT_TRUE (host->keyDown[60]);
 
+    // The note-off in a block without channels must not be lost, or the note hangs.
     juce::AudioBuffer<float> none (0, 256);
+    midi.clear();
+    midi.addEvent (juce::MidiMessage::noteOff (1, 60), 10);
     host->processBlock (none, midi);
+    EXPECT_FALSE (host->keyDown[60]);
+    for (const auto& voice : host->engine.voices)
+        EXPECT_FALSE (voice.gate);
+
+    // A reset request is acted on too.
+    host->voiceResetCount += 1;
+    midi.clear();
+    host->processBlock (mono, midi);
+    for (const auto& voice : host->engine.voices)
+        EXPECT_FALSE (voice.active);
+    EXPECT_EQ (host->voiceResetSeen, host->voiceResetCount.load());
 }
 
 TEST (ProcessorLifecycle, PrepareStopsVoicesAndForgetsThePedalButKeepsTheDisplay)

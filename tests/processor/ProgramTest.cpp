@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <map>
 #include <cmath>
 #include <cstring>
 
@@ -112,4 +113,30 @@ TEST (Program, ApplyProgramNeitherChoosesNorResets)
     expectSound (p, Lro::factoryPrograms()[6]);
     EXPECT_EQ (p.getCurrentProgram(), 2);
     EXPECT_EQ (p.voiceResetCount.load(), resets);
+}
+
+TEST (Program, AnnouncingTellsTheHostEveryParametersCurrentValue)
+{
+    struct Host : juce::AudioProcessorListener
+    {
+        std::map<int, float> heard;
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override { heard[index] = value; }
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    } host;
+
+    Lirondo4Processor p;
+    p.setCurrentProgram (4);
+    p.addListener (&host);
+    p.announceParameters();
+    p.removeListener (&host);
+
+    ASSERT_EQ (host.heard.size(), (size_t) Lro::numParams);
+    const auto& program = Lro::factoryPrograms()[4];
+    for (int row = 0; row < Lro::numParams; ++row)
+    {
+        auto* param = p.parameters.getParameter (Lro::paramSpecs[row].id);
+        EXPECT_EQ (param->getParameterIndex(), row);
+        EXPECT_NEAR (param->convertFrom0to1 (host.heard[row]), program.values[row], tolerance (row, program.values[row]))
+            << Lro::paramSpecs[row].id;
+    }
 }

@@ -215,7 +215,8 @@ TEST (StateRestore, ParameterValuesFollowTheirPARAMChild)
         { "NaN", [] (juce::XmlElement& x) { paramElement (x, "cutoff")->setAttribute ("value", "nan"); }, defaultCutoff },
         { "inf", [] (juce::XmlElement& x) { paramElement (x, "cutoff")->setAttribute ("value", "inf"); }, defaultCutoff },
         { "-inf", [] (juce::XmlElement& x) { paramElement (x, "cutoff")->setAttribute ("value", "-inf"); }, defaultCutoff },
-        { "beyond float", [] (juce::XmlElement& x) { paramElement (x, "cutoff")->setAttribute ("value", "1e39"); }, defaultCutoff },
+        { "beyond float", [] (juce::XmlElement& x) { paramElement (x, "cutoff")->setAttribute ("value", "1e39"); }, 16000.0f },
+        { "beyond float, negative", [] (juce::XmlElement& x) { paramElement (x, "cutoff")->setAttribute ("value", "-1e39"); }, 60.0f },
         { "beyond double", [] (juce::XmlElement& x) { paramElement (x, "cutoff")->setAttribute ("value", "1e400"); }, defaultCutoff },
         { "an exponent too long to read", [] (juce::XmlElement& x) { paramElement (x, "cutoff")->setAttribute ("value", "1e+00012345678901"); }, defaultCutoff },
         { "not a number", [] (juce::XmlElement& x) { paramElement (x, "cutoff")->setAttribute ("value", "abc"); }, 60.0f },
@@ -277,6 +278,38 @@ TEST (StateRestore, ParameterValuesFollowTheirPARAMChild)
                 ++cutoffChildren;
         EXPECT_EQ (cutoffChildren, 1);
     }
+}
+
+TEST (StateRestore, ChildrenOfOtherTypesKeepTheirAttributesAndStandForNoParameter)
+{
+    Lirondo4Processor source;
+    setParam (source, tilt, 3.0f);
+    auto xml = xmlOf (source);
+    xml->getChildByName ("shape")->setAttribute ("id", "cutoff");
+    auto* other = new juce::XmlElement ("param");
+    other->setAttribute ("id", "tilt");
+    other->setAttribute ("value", "-9");
+    xml->insertChildElement (other, 3);
+
+    Lirondo4Processor p;
+    setParam (p, cutoff, 777.0f);
+    restore (p, *xml);
+    EXPECT_NEAR (valueOf (p, tilt), 3.0f, 1e-5f);
+    EXPECT_NEAR (valueOf (p, cutoff), valueOf (source, cutoff), 0.01f);
+    EXPECT_EQ (p.patchName, source.patchName); // the shape child is still the shape
+
+    // Both stay where they were, with everything they held, and a second round trip changes nothing.
+    const auto& state = p.parameters.state;
+    EXPECT_EQ (state.getChild (3).getType().toString(), "param");
+    EXPECT_EQ (state.getChild (3)["id"].toString(), "tilt");
+    EXPECT_EQ (state.getChild (3)["value"].toString(), "-9");
+    EXPECT_EQ (state.getChildWithName ("shape")["id"].toString(), "cutoff");
+
+    const auto saved = stateOf (p);
+    Lirondo4Processor q;
+    q.setStateInformation (saved.getData(), (int) saved.getSize());
+    EXPECT_EQ (stateOf (q), saved);
+    EXPECT_NEAR (valueOf (q, tilt), 3.0f, 1e-5f);
 }
 
 TEST (StateRestore, UnknownChildrenStayInTheTree)

@@ -1,6 +1,7 @@
 // A small VST3 host for the plug-in tests, built for Windows (run under Wine) and for Linux from
 // this one file:
 //   lirondo4_host check   <plugin>          identity, parameters, latency, bus, finite audio, programs,
+//                                           a program the host chooses, NaN and infinity from the host,
 //                                           state round trip
 //   lirondo4_host render  <plugin> <wav>    renders the test notes at 48 kHz to a float WAV file
 //   lirondo4_host compare <wav> <wav>       the second render must match the first
@@ -15,6 +16,7 @@
 #include <juce_events/juce_events.h>
 
 #include <cmath>
+#include <limits>
 #include <iostream>
 #include <memory>
 
@@ -78,6 +80,9 @@ int check (const juce::String& path)
         LroHost::checkLatency (c, p, 48000.0);
         LroHost::checkFiniteAudio (c, LroHost::render (p, renderRate, renderBlock, renderSeconds));
         LroHost::checkPrograms (c, p, true);
+        LroHost::checkProgramChange (c, p, 4, true, renderRate);
+        for (const float bad : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity() })
+            LroHost::checkNonFiniteValues (c, p, bad, renderRate);
 
         Plugin fresh;
         if (load (fresh, path, renderRate, c))
