@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Validates the bundle's Turtle files against the LV2 schemas that lv2-dev installs.
+# Validates the bundle's Turtle files against the LV2 schemas that lv2-dev installs, and only those:
+# other plug-ins in the system's LV2 folder are not this test's business.
 # JUCE 7.0.5's LV2 generator writes a few statements that sord_validate flags although hosts accept
 # them (doap properties on the plug-in, the UI's extension data and features, an enumeration on the
 # partial-set parameter, the program property). Those are listed below; anything else fails the test.
@@ -16,7 +17,8 @@ known='^Subject not in domain <http://usefulinc\.com/ns/doap#Project>\| urn:tove
 ^Use of undefined property\| [^ ]+ urn:tovena:lirondo4:Program 
 ^Property <urn:tovena:lirondo4:Program> has no label\| [^ ]+ urn:tovena:lirondo4:Program '
 
-mapfile -t schemas < <(find /usr/lib/lv2 -name '*.ttl' | sort)
+mapfile -t schemas < <(dpkg-query -L lv2-dev | grep '\.ttl$' | sort)
+[ ${#schemas[@]} -gt 0 ] || { echo "no LV2 schemas: lv2-dev is not installed (tools/setup.sh installs it)"; exit 1; }
 output=$("$sord_validate" "${schemas[@]}" "$bundle"/*.ttl 2>&1)
 echo "$output" | tail -n 1
 

@@ -1,0 +1,45 @@
+# Included by the tests' build. The tests of code that threads share (a host saving and restoring
+# while the editor writes and the audio thread plays, the editor holding the processor's locks, two
+# auditions at once) run once more under ThreadSanitizer: with clang present, tests/threads is built
+# as its own tree during the normal build, and CTest runs the tests named below there.
+find_program(LIRONDO4_CLANG clang)
+find_program(LIRONDO4_CLANGXX clang++)
+option(LIRONDO4_TSAN "Build and run the thread tests under ThreadSanitizer (needs clang)" ON)
+
+if(NOT LIRONDO4_TSAN OR NOT LIRONDO4_CLANG OR NOT LIRONDO4_CLANGXX)
+    message(STATUS "Thread tests under ThreadSanitizer: off (clang not found or LIRONDO4_TSAN=OFF)")
+    return()
+endif()
+
+include(ExternalProject)
+
+set(LIRONDO4_THREADS_BINARY_DIR ${CMAKE_BINARY_DIR}/threads)
+
+ExternalProject_Add(lirondo4_thread_tests
+    SOURCE_DIR ${CMAKE_CURRENT_LIST_DIR}/threads
+    BINARY_DIR ${LIRONDO4_THREADS_BINARY_DIR}
+    CMAKE_GENERATOR ${CMAKE_GENERATOR}
+    CMAKE_ARGS
+        -DCMAKE_C_COMPILER=${LIRONDO4_CLANG}
+        -DCMAKE_CXX_COMPILER=${LIRONDO4_CLANGXX}
+        -DCMAKE_BUILD_TYPE=Release
+    BUILD_ALWAYS ON
+    INSTALL_COMMAND ""
+    USES_TERMINAL_BUILD ON)
+
+# Every thread test, by name; a new one is added here and to the sources in threads/CMakeLists.txt.
+set(LIRONDO4_THREAD_TESTS
+    StateThreads.*
+    StateBlob.HostSavesWhileTheEditorChangesTheSound
+    BlockHandoff.NewShapeIsTakenOnceTheLockIsFree
+    BlockHandoff.BlockReturnsWhileTheEditorHoldsItsLocks
+    AuditionJudge.RepeatableAndIdenticalOnTwoThreadsAtOnce)
+list(JOIN LIRONDO4_THREAD_TESTS ":" filter)
+
+add_test(NAME Threads.UnderThreadSanitizer
+    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/threads/run-under-tsan.sh
+            ${LIRONDO4_THREADS_BINARY_DIR}/lirondo4_thread_tests --gtest_filter=${filter})
+set_tests_properties(Threads.UnderThreadSanitizer PROPERTIES
+    ENVIRONMENT "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1"
+    TIMEOUT 600
+    LABELS threads)
