@@ -2,6 +2,7 @@
 #include "engine/sound/PatchWriter.h"
 #include "engine/text/SafeXml.h"
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -48,8 +49,16 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         check (sound.values[row] >= spec.min && sound.values[row] <= spec.max);
     }
 
-    for (const float value : sound.shape.barsA)
-        check (std::isfinite (value));
+    const auto lists = [] (const Lro::ShapeData& shape)
+    {
+        return std::array<std::pair<const float*, int>, 4> { { { shape.barsA, Lro::numBars }, { shape.barsB, Lro::numBars },
+                                                               { shape.curveOT, 2 * Lro::curvePoints },
+                                                               { shape.curveF, 2 * Lro::curvePoints } } };
+    };
+
+    for (const auto& [list, size] : lists (sound.shape))
+        for (int i = 0; i < size; ++i)
+            check (std::isfinite (list[i]));
 
     Lro::PatchSnapshot back;
     check (Lro::readPatchText (Lro::patchFileText (sound), back));
@@ -57,6 +66,18 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     for (int row = 0; row < Lro::numParams; ++row)
         check (back.values[row] == sound.values[row]);
 
+    // The shape is written with four decimals.
+    const auto written = lists (sound.shape);
+    const auto read = lists (back.shape);
+    for (size_t k = 0; k < written.size(); ++k)
+        for (int i = 0; i < written[k].second; ++i)
+        {
+            const double was = written[k].first[i];
+            check (std::abs (read[k].first[i] - was) <= 5.0e-5 + 1.0e-6 * std::abs (was));
+        }
+
     check (back.tone == sound.tone);
+    check (back.name == sound.name);
+    check (back.character == sound.character);
     return 0;
 }

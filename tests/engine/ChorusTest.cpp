@@ -150,3 +150,65 @@ TEST (Chorus, WritePositionWrapChangesNothing)
         EXPECT_EQ (a.right, b.right) << start;
     }
 }
+
+TEST (Chorus, SteadyInputComesOutAtTheDocumentedWetGain)
+{
+    // Once every tap reads the same steady value, the three taps and the low-passes pass it whole, so the
+    // output is x (1 + 1.4 mix) / (1 + 0.6 mix): the dry x plus three taps at mix / 3 * 1.4, normalised.
+    for (float mix : { 0.1f, 0.45f, 1.0f })
+    {
+        auto chorus = preparedAt (48000.0f);
+        Stereo s (9600); // 0.2 s: past the longest tap and the low-passes' settling
+        std::fill (s.left.begin(), s.left.end(), 0.5f);
+        std::fill (s.right.begin(), s.right.end(), 0.5f);
+        run (chorus, s, mix, 2.5f, 0.33f);
+
+        const float expected = 0.5f * (1.0f + 1.4f * mix) / (1.0f + 0.6f * mix);
+        EXPECT_NEAR (s.left.back(), expected, 1e-4f * expected) << mix;
+        EXPECT_NEAR (s.right.back(), expected, 1e-4f * expected) << mix;
+    }
+}
+
+TEST (Chorus, EchoTimesWithTheLfoFrozen)
+{
+    // At rate 0 both LFOs stay at phase 0, so each of the six taps is a fixed delay. An impulse comes back
+    // once per tap, each echo at mix / 3 * 1.4 (normalised) and centred, once the two 3 kHz one-pole
+    // low-passes have added their mean delay of (1 - c) / c samples each, on the tap's delay.
+    const double pi = 3.14159265358979323846;
+    for (const float rate : { 44100.0f, 48000.0f })
+    {
+        const float depthMs = 4.0f;
+        const float mix = 0.6f;
+        auto chorus = preparedAt (rate);
+        Stereo s ((int) (0.05f * rate));
+        s.left[0] = s.right[0] = 1.0f;
+        run (chorus, s, mix, depthMs, 0.0f);
+
+        const double depth = depthMs / 1000.0 * rate;
+        const double c = 1.0 - std::exp (-2.0 * pi * 3000.0 / rate);
+        const double smear = 2.0 * (1.0 - c) / c;
+        const double echoLevel = mix / 3.0 * 1.4 / (1.0 + 0.6 * mix);
+
+        for (int j = 0; j < 3; ++j)
+        {
+            const double left = (0.75 * std::sin (2.0 * pi * j / 3.0) + 0.25 * std::sin (1.7 * j) + 1.0) * depth
+                              + (0.011 + 0.0023 * j) * rate;
+            const double right = (1.0 - 0.75 * std::sin (2.0 * pi * j / 3.0 + 1.05) - 0.25 * std::sin (1.7 * j + 2.1)) * depth
+                               + (0.011 + 0.0029 * j) * rate;
+
+            for (const auto& [side, delay] : { std::pair { &s.left, left }, std::pair { &s.right, right } })
+            {
+                // The echo's area and centre within 40 samples of where it should be; the taps lie 100
+                // or more samples apart, so each window holds one echo.
+                double area = 0.0, moment = 0.0;
+                for (int t = (int) delay - 40; t <= (int) delay + 40; ++t)
+                {
+                    area += (*side)[(size_t) t];
+                    moment += (*side)[(size_t) t] * t;
+                }
+                EXPECT_NEAR (area, echoLevel, 1e-4 * echoLevel) << rate << " tap " << j;
+                EXPECT_NEAR (moment / area, delay + smear, 0.02) << rate << " tap " << j;
+            }
+        }
+    }
+}

@@ -157,7 +157,10 @@ INSTANTIATE_TEST_SUITE_P (
     AllSets, PartialSets,
     ::testing::Values (SetCase { 0, everyN (1, 1) }, SetCase { 1, everyN (1, 2) }, SetCase { 2, everyN (1, 3) },
                        SetCase { 3, { 1, 2, 3, 4, 6, 8, 12, 16, 24, 32 } },
-                       SetCase { 4, { 1, 2, 3, 5, 7, 11, 13, 17, 19, 23, 29, 31 } }, SetCase { 9, everyN (1, 1) }));
+                       SetCase { 4, { 1, 2, 3, 5, 7, 11, 13, 17, 19, 23, 29, 31 } },
+                       // The table's default seed, 7.
+                       SetCase { 5, { 1, 5, 7, 10, 12, 20, 22, 23, 27, 28, 29, 30, 31 } },
+                       SetCase { 9, everyN (1, 1) }));
 
 TEST (PartialBank, RandomSetIsStableAndKeepsTheFundamental)
 {
@@ -208,6 +211,42 @@ TEST (PartialBank, ShapingRules)
     bright[Row::tilt] = 6.0f; // +6 dB per octave undoes the 1/n bars
     bank = build (bright, shape);
     EXPECT_NEAR (bank.amps[7] / bank.amps[0], 1.0f, 0.01f);
+}
+
+TEST (PartialBank, TheFormantsCentreWidthAndBoostShowInTheAmplitudes)
+{
+    // Flat bars, so that what remains between the partials is the formant's Gaussian bump in dB over
+    // log-frequency: partial n at 100 n Hz, centre 800 Hz (partial 8).
+    Lro::ShapeData flat = defaultShape();
+    std::fill (std::begin (flat.barsA), std::end (flat.barsA), 1.0f);
+    Params p = withPartials (32.0f);
+
+    for (const auto& [boost, width] : { std::pair { 12.0f, 1.0f }, std::pair { 24.0f, 0.5f }, std::pair { 6.0f, 2.0f } })
+    {
+        p[Row::fFreq] = 800.0f;
+        p[Row::fGain] = boost;
+        p[Row::fWidth] = width;
+        const Bank bank = build (p, flat);
+        const auto dbAt = [&] (int n) { return 20.0f * std::log10 (bank.amps[n - 1] / bank.amps[8 - 1]); };
+        const auto expected = [&] (int n)
+        {
+            const float octaves = std::log2 ((float) n / 8.0f) / width;
+            return boost * (std::exp (-0.5f * octaves * octaves) - 1.0f);
+        };
+
+        for (int n : { 1, 2, 4, 6, 12, 16, 32 })
+            EXPECT_NEAR (dbAt (n), expected (n), 0.01f) << "boost " << boost << " width " << width << " partial " << n;
+
+        // One octave either side of the centre lies equally far down.
+        EXPECT_NEAR (dbAt (4), dbAt (16), 0.01f);
+        for (int n = 1; n <= 32; ++n)
+            EXPECT_LE (bank.amps[n - 1], bank.amps[8 - 1]) << n;
+    }
+
+    p[Row::fGain] = 0.01f; // at or below 0.01 dB the formant is off
+    const Bank off = build (p, flat);
+    for (int n = 1; n <= 32; ++n)
+        EXPECT_FLOAT_EQ (off.amps[n - 1], off.amps[0]) << n;
 }
 
 TEST (PartialBank, FormantWidthZeroStaysFinite)

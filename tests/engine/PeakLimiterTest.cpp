@@ -125,3 +125,35 @@ TEST (PeakLimiter, NaNPassesTheFinalClip)
     Lro::processLimiter (limiter, block.left.data(), block.right.data(), 100);
     EXPECT_TRUE (std::isnan (block.left[48]));
 }
+
+TEST (PeakLimiter, GainRecoversWithA120MillisecondTimeConstant)
+{
+    // Held down at 0.891 / 2 by a long stretch at 2.0, then a quiet 0.1: once the loud peaks have left
+    // the look-ahead window the gain rises towards 1 as 1 - (1 - g0) e^(-t / 0.12 s).
+    for (const double rate : { 44100.0, 48000.0 })
+    {
+        auto limiter = preparedAt (rate);
+        const int n = limiter.length;
+        const int loud = (int) rate; // one second: the gain has long settled
+        const int total = loud + (int) (0.5 * rate);
+        Stereo s (total, 0.1f);
+        std::fill (s.left.begin(), s.left.begin() + loud, 2.0f);
+        std::fill (s.right.begin(), s.right.begin() + loud, 2.0f);
+        Lro::processLimiter (limiter, s.left.data(), s.right.data(), total);
+
+        const double held = 0.891 / 2.0;
+        // The last loud output leaves while the window still holds the last loud input.
+        EXPECT_NEAR (s.left[(size_t) (loud + n - 2)] / 2.0, held, 1e-5) << rate;
+
+        // The first rise comes with the input that pushes the last loud peak out of the window.
+        const int firstRise = loud + n - 1;
+        for (const double seconds : { 0.06, 0.24 })
+        {
+            const int at = firstRise + (int) std::round (seconds * rate);
+            const double steps = at - firstRise + 1;
+            const double gain = 1.0 - (1.0 - held) * std::exp (-steps / (0.12 * rate));
+            EXPECT_NEAR (s.left[(size_t) at] / 0.1, gain, 1e-4) << rate << " at " << seconds << " s";
+            EXPECT_NEAR (s.right[(size_t) at] / 0.1, gain, 1e-4) << rate << " at " << seconds << " s";
+        }
+    }
+}

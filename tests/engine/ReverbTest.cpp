@@ -109,6 +109,40 @@ TEST (Reverb, FirstReflectionArrivesLengthZeroSamplesAfterTheOnset)
     }
 }
 
+TEST (Reverb, HalfSpaceIsAnEqualPowerCrossfade)
+{
+    // Space 0.5: the dry share is cos (pi / 4) until the first reflection, which then arrives at
+    // sin (pi / 4) times the first line's damped, attenuated input, split between the sides by width.
+    const float share = std::cos (0.25f * juce::MathConstants<float>::pi);
+    for (const float width : { 0.8f, 0.3f })
+    {
+        const Settings p { 0.6f, 0.4f, 6.0f, 0.5f, width };
+        auto reverb = preparedAt (48000.0f);
+        auto s = noise (4096);
+        std::fill (s.left.begin() + 1, s.left.end(), 0.0f); // one impulse on the left, noise on the right
+        const float impulse = s.left[0];
+        const auto dryRight = s.right;
+        run (reverb, s, p);
+
+        // Before the first reflection only the dry signal is there.
+        const int first = reverb.length[0];
+        EXPECT_NEAR (s.left[0], impulse * share, 1e-6f);
+        for (int i = 1; i < first; ++i)
+            ASSERT_NEAR (s.left[(size_t) i], 0.0f, 1e-6f) << i;
+        for (int i = 0; i < first; ++i)
+            ASSERT_NEAR (s.right[(size_t) i], dryRight[(size_t) i] * share, 1e-6f) << i;
+
+        // Line 0 is the shortest and fed from the left: out_0 = (1 - h) * 0.35 * impulse * gain_0, and
+        // the even half E = out_0 / 2 goes (1 + width) / 2 left and (1 - width) / 2 right.
+        const float h = 0.8f * p.damping + 0.05f;
+        const float gain = std::pow (10.0f, -3.0f * (float) first / (48000.0f * designT60 (p.size, p.space)));
+        const float even = 0.5f * (1.0f - h) * 0.35f * impulse * gain;
+        EXPECT_NEAR (s.left[(size_t) first], (0.5f + 0.5f * width) * even * share, 1e-4f * std::abs (even));
+        EXPECT_NEAR (s.right[(size_t) first] - dryRight[(size_t) first] * share, (0.5f - 0.5f * width) * even * share,
+                     1e-4f * std::abs (even));
+    }
+}
+
 TEST (Reverb, LeftInputEntersOnlyTheEvenLines)
 {
     auto reverb = preparedAt (48000.0f);

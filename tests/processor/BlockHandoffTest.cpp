@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <thread>
 
 namespace
@@ -150,6 +152,40 @@ TEST (BlockHandoff, RingPeakAndLevel)
     EXPECT_FLOAT_EQ (host->outputPeak.load(), 0.9f);
     EXPECT_FLOAT_EQ (host->outputLevel.load(), 0.8f);
     EXPECT_EQ (host->scopeWritePos.load(), 100);
+}
+
+TEST (BlockHandoff, RingHoldsTheMonoMixPeakTheLouderSideLevelTheSmoothedRms)
+{
+    ProcessorHarness host;
+    host.setParam (Lro::Row::chorusMix, 1.0f); // the chorus sets left and right apart
+    host.noteOn (60, 127);
+    host.render (2048);
+
+    for (int block = 0; block < 4; ++block)
+    {
+        const int start = host->scopeWritePos.load();
+        const float peakBefore = host->outputPeak.load();
+        const float levelBefore = host->levelSmoothed;
+        host.run (300);
+
+        const float* left = host.buffer.getReadPointer (0);
+        const float* right = host.buffer.getReadPointer (1);
+        float peak = 0.0f, sum = 0.0f, sideDifference = 0.0f;
+        for (int i = 0; i < 300; ++i)
+        {
+            const float mono = (left[i] + right[i]) * 0.5f;
+            EXPECT_EQ (host->scopeRing[(start + i) % Lirondo4Processor::scopeSize].load(), mono) << i;
+            peak = std::max ({ peak, std::abs (left[i]), std::abs (right[i]) });
+            sum += mono * mono;
+            sideDifference = std::max (sideDifference, std::abs (left[i] - right[i]));
+        }
+        ASSERT_GT (sideDifference, 1e-4f);
+        ASSERT_GT (peak, 1e-3f);
+
+        EXPECT_FLOAT_EQ (host->outputPeak.load(), std::max (0.9f * peakBefore, peak));
+        const float level = levelBefore + (std::sqrt (sum / 300.0f) - levelBefore) * 0.2f;
+        EXPECT_NEAR (host->outputLevel.load(), level, 1e-6f + 1e-5f * level);
+    }
 }
 
 TEST (BlockHandoff, MasterVolumeRampsOverFiftyMilliseconds)

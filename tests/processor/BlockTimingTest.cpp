@@ -81,6 +81,27 @@ TEST (BlockTiming, AnEventSplitsTheBlockExactlyWhereABlockBoundaryWould)
     EXPECT_NE (renderWithBlocks ({ 512 }, total, script (1)), reference);
 }
 
+TEST (BlockTiming, EventsBeyondTheBlockActAtItsEnd)
+{
+    // A note-on placed after the block's end starts with the next block, as one at the next block's
+    // first sample does; a note-off there releases the note only after the whole block has sounded.
+    const auto late = renderWithBlocks ({ 512 }, 4096, [] (ProcessorHarness& host, int start, int) {
+        if (start == 512)
+            host.noteOn (60, 110, 5000);
+        if (start == 2048)
+            host.noteOff (60, 700);
+    });
+    const auto onTime = renderWithBlocks ({ 512 }, 4096, [] (ProcessorHarness& host, int start, int) {
+        if (start == 1024)
+            host.noteOn (60, 110, 0);
+        if (start == 2560)
+            host.noteOff (60, 0);
+    });
+
+    ASSERT_GT (peakOf (onTime), 1e-3f);
+    EXPECT_EQ (late, onTime);
+}
+
 TEST (BlockTiming, AllSoundOffSilencesTheVoicesFromItsOwnSample)
 {
     ProcessorHarness host;

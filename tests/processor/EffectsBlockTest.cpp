@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <vector>
 
 namespace
 {
@@ -82,4 +85,31 @@ TEST (EffectsBlock, BothEffectsNeverAllocateAtAnyBlockSize)
     }
     EXPECT_NE (host->reverb.shifters[0].writePos, 0u);
     EXPECT_NE (host->chorus.writePos, 0u);
+}
+
+TEST (EffectsBlock, MasterVolumeScalesBothChannels)
+{
+    // The same quiet note (the limiter never acts) through two processors whose volume differs from
+    // their first block on: every sample of both channels scales with it.
+    std::vector<float> left[2], right[2];
+    const float volumes[] = { 1.0f, 0.35f };
+    for (int k = 0; k < 2; ++k)
+    {
+        ProcessorHarness host (0.0);
+        host.setParam (Row::master, volumes[k]);
+        host.setParam (Row::level, 0.2f);
+        host->prepareToPlay (48000.0, 4096);
+        host.noteOn (57, 60);
+        host.render (24000, 256, &left[k], &right[k]);
+    }
+
+    float peak = 0.0f;
+    for (size_t i = 0; i < left[0].size(); ++i)
+    {
+        peak = std::max ({ peak, std::abs (left[0][i]), std::abs (right[0][i]) });
+        ASSERT_NEAR (left[1][i], 0.35f * left[0][i], 1e-6f + 1e-4f * std::abs (left[0][i])) << i;
+        ASSERT_NEAR (right[1][i], 0.35f * right[0][i], 1e-6f + 1e-4f * std::abs (right[0][i])) << i;
+    }
+    EXPECT_GT (peak, 0.01f);
+    EXPECT_LT (peak, 0.891f);
 }
