@@ -1,8 +1,7 @@
 # Included by the main build when it builds its tests. With clang present, the fuzzers are built in
 # their own tree (fuzz/CMakeLists.txt) as part of the normal build, and the test run replays the
 # committed corpus and then fuzzes each target for a bounded number of runs under the sanitizers.
-find_program(LIRONDO4_CLANG clang)
-find_program(LIRONDO4_CLANGXX clang++)
+include(${PROJECT_SOURCE_DIR}/cmake/ClangTree.cmake)
 option(LIRONDO4_FUZZ "Build and run the fuzzers (needs clang)" ON)
 
 if(NOT LIRONDO4_FUZZ OR NOT LIRONDO4_CLANG OR NOT LIRONDO4_CLANGXX)
@@ -10,22 +9,9 @@ if(NOT LIRONDO4_FUZZ OR NOT LIRONDO4_CLANG OR NOT LIRONDO4_CLANGXX)
     return()
 endif()
 
-include(ExternalProject)
-
 set(LIRONDO4_FUZZ_DIR ${CMAKE_CURRENT_LIST_DIR})
 set(LIRONDO4_FUZZ_BINARY_DIR ${CMAKE_BINARY_DIR}/fuzz)
-
-ExternalProject_Add(lirondo4_fuzzers
-    SOURCE_DIR ${LIRONDO4_FUZZ_DIR}
-    BINARY_DIR ${LIRONDO4_FUZZ_BINARY_DIR}
-    CMAKE_GENERATOR ${CMAKE_GENERATOR}
-    CMAKE_ARGS
-        -DCMAKE_C_COMPILER=${LIRONDO4_CLANG}
-        -DCMAKE_CXX_COMPILER=${LIRONDO4_CLANGXX}
-        -DCMAKE_BUILD_TYPE=Release
-    BUILD_ALWAYS ON
-    INSTALL_COMMAND ""
-    USES_TERMINAL_BUILD ON)
+lirondo4_add_clang_tree(lirondo4_fuzzers ${LIRONDO4_FUZZ_DIR} ${LIRONDO4_FUZZ_BINARY_DIR})
 
 # halt_on_error turns every sanitizer report into a failed run; the suppressions name the reports
 # that come from JUCE's own sources and cannot be fixed here.

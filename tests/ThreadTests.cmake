@@ -2,8 +2,7 @@
 # while the editor writes and the audio thread plays, the editor holding the processor's locks, two
 # auditions at once) run once more under ThreadSanitizer: with clang present, tests/threads is built
 # as its own tree during the normal build, and CTest runs the tests named below there.
-find_program(LIRONDO4_CLANG clang)
-find_program(LIRONDO4_CLANGXX clang++)
+include(${PROJECT_SOURCE_DIR}/cmake/ClangTree.cmake)
 option(LIRONDO4_TSAN "Build and run the thread tests under ThreadSanitizer (needs clang)" ON)
 
 if(NOT LIRONDO4_TSAN OR NOT LIRONDO4_CLANG OR NOT LIRONDO4_CLANGXX)
@@ -11,21 +10,8 @@ if(NOT LIRONDO4_TSAN OR NOT LIRONDO4_CLANG OR NOT LIRONDO4_CLANGXX)
     return()
 endif()
 
-include(ExternalProject)
-
 set(LIRONDO4_THREADS_BINARY_DIR ${CMAKE_BINARY_DIR}/threads)
-
-ExternalProject_Add(lirondo4_thread_tests
-    SOURCE_DIR ${CMAKE_CURRENT_LIST_DIR}/threads
-    BINARY_DIR ${LIRONDO4_THREADS_BINARY_DIR}
-    CMAKE_GENERATOR ${CMAKE_GENERATOR}
-    CMAKE_ARGS
-        -DCMAKE_C_COMPILER=${LIRONDO4_CLANG}
-        -DCMAKE_CXX_COMPILER=${LIRONDO4_CLANGXX}
-        -DCMAKE_BUILD_TYPE=Release
-    BUILD_ALWAYS ON
-    INSTALL_COMMAND ""
-    USES_TERMINAL_BUILD ON)
+lirondo4_add_clang_tree(lirondo4_thread_tests ${CMAKE_CURRENT_LIST_DIR}/threads ${LIRONDO4_THREADS_BINARY_DIR})
 
 # Every thread test, by name; a new one is added here and to the sources in threads/CMakeLists.txt.
 set(LIRONDO4_THREAD_TESTS
