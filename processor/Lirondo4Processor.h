@@ -130,7 +130,6 @@ private:
     struct ParameterAnnouncer : juce::AsyncUpdater
     {
         explicit ParameterAnnouncer (Lirondo4Processor& p) : processor (p) {}
-        ~ParameterAnnouncer() override { cancelPendingUpdate(); }
         void handleAsyncUpdate() override { processor.announceParameters(); }
         Lirondo4Processor& processor;
     } parameterAnnouncer { *this };
