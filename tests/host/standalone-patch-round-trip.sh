@@ -25,12 +25,15 @@ settings="$home/.config/Lirondo4.settings"
 
 fail() { echo "FAILED: $*"; [ -f "$home/log" ] && cat "$home/log"; exit 1; }
 
-# Waits up to ten seconds for a window of exactly this name and prints its id.
+# Waits up to ten seconds for a shown window of exactly this name and prints its id and geometry as
+# shell assignments (WINDOW, X, Y, WIDTH, HEIGHT). A window that goes away before it is measured (JUCE
+# may replace a window while it starts) is waited out.
 window_named() {
   for _ in $(seq 100); do
-    local id
-    id=$(xdotool search --name "^$1\$" 2>/dev/null | head -1 || true)
-    [ -n "$id" ] && { echo "$id"; return 0; }
+    local id geometry
+    for id in $(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null || true); do
+      geometry=$(xdotool getwindowgeometry --shell "$id" 2>/dev/null) && { echo "$geometry"; return 0; }
+    done
     sleep 0.1
   done
   return 1
@@ -39,8 +42,9 @@ window_named() {
 start() {
   PATH="$home/no-dialog-programs" "$program" >"$home/log" 2>&1 &
   pid=$!
-  main=$(window_named Lirondo4) || fail "the program shows no window"
-  eval "$(xdotool getwindowgeometry --shell "$main")"
+  local geometry
+  geometry=$(window_named Lirondo4) || fail "the program shows no window"
+  eval "$geometry"
   # The window's own title bar is 30 high and its border 4 wide.
   ex=$((X + 4)); ey=$((Y + 30)); close_x=$((X + WIDTH - 20)); close_y=$((Y + 17))
   sleep 1.5
@@ -71,12 +75,12 @@ show_workbench() {
 
 # Answers the file dialog of this title with a file name typed into its file box.
 answer_dialog() {
-  local dialog
-  dialog=$(window_named "$1") || fail "no dialog \"$1\""
-  eval "$(xdotool getwindowgeometry --shell "$dialog")"
+  local geometry
+  geometry=$(window_named "$1") || fail "no dialog \"$1\""
+  eval "$geometry"
   xdotool mousemove $((X + 300)) $((Y + 437)) click 1
   sleep 0.3
-  xdotool windowfocus --sync "$dialog" key ctrl+a
+  xdotool windowfocus --sync "$WINDOW" key ctrl+a
   xdotool type --delay 20 "$2"
   xdotool key Return
   sleep 0.8

@@ -131,6 +131,10 @@ TEST_P (PatchListTest, ChoosingAListedPatchLoadsItUnderItsFileNameWithOneUndoEnt
     EXPECT_EQ (editor->undoHistory.back().values[Lro::Row::cutoff], before.values[Lro::Row::cutoff]);
     EXPECT_TRUE (editor->shownPatchName.isEmpty());
     EXPECT_TRUE (messages.empty());
+
+    editor->timerCallback();
+    EXPECT_EQ (editor->soundBox.getSelectedId(), 1000);
+    EXPECT_TRUE (editor->undoButton.isEnabled());
 }
 
 TEST_P (PatchListTest, AnIdWithNoFileBehindItDoesNothing)
@@ -166,6 +170,10 @@ TEST_P (PatchListTest, AListedPatchThatCanNoLongerBeReadIsReportedAndChangesNoth
     EXPECT_TRUE (editor->shownPatchName.isEmpty());
     ASSERT_EQ (messages.size(), 1u);
     EXPECT_TRUE (messages[0].text.contains ("\"gone.lirondo4\" could not be read as a Lirondo4 patch")) << messages[0].text;
+
+    // The list shows the sound that is still playing again.
+    editor->timerCallback();
+    EXPECT_EQ (editor->soundBox.getSelectedId(), 5);
 }
 
 TEST_P (PatchListTest, TheLoadDialogNamesTheSoundByItsNameAttribute)
@@ -184,6 +192,11 @@ TEST_P (PatchListTest, TheLoadDialogNamesTheSoundByItsNameAttribute)
     EXPECT_EQ (processor->getTone(), -1);
     EXPECT_EQ (param (Lro::Row::master), 1.25f);
     EXPECT_EQ (editor->undoHistory.size(), 1u);
+
+    editor->refreshPatchList (true);
+    editor->timerCallback();
+    EXPECT_EQ (editor->soundBox.getSelectedId(), 0) << "no file is named after the sound";
+    EXPECT_EQ (editor->soundBox.getText(), "Inner name");
 
     editor->loadPatch();
     answerDialog (unnamed);

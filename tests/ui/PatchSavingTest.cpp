@@ -101,6 +101,7 @@ TEST_P (PatchSaveTest, SavingAsMysoundTxtWritesMysoundAndMakesItTheListedSound)
     EXPECT_EQ (editor->patchFiles[0], folder.getChildFile ("mysound.lirondo4"));
     EXPECT_EQ (editor->soundBox.indexOfItemId (1000), 9);
     EXPECT_EQ (editor->soundBox.getItemText (9), "mysound");
+    EXPECT_EQ (editor->soundBox.getSelectedId(), 1000);
 }
 
 TEST_P (PatchSaveTest, TheSavedSoundIsTheOneAtTheMomentTheUserConfirms)
