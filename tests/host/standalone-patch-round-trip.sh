@@ -50,8 +50,11 @@ start() {
   sleep 1.5
 }
 
+# Clicks a point of the screen; the pointer rests a moment first, so that the control under it knows.
+press() { xdotool mousemove "$1" "$2"; sleep 0.2; xdotool click 1; sleep 0.3; }
+
 # Clicks a point of the editor's canvas.
-click() { xdotool mousemove $((ex + $1)) $((ey + $2)) click 1; sleep 0.4; }
+click() { press $((ex + $1)) $((ey + $2)); }
 
 # The colour of a point of the editor's canvas as RRGGBB.
 colour_at() {
@@ -78,18 +81,21 @@ answer_dialog() {
   local geometry
   geometry=$(window_named "$1") || fail "no dialog \"$1\""
   eval "$geometry"
-  xdotool mousemove $((X + 300)) $((Y + 437)) click 1
-  sleep 0.3
+  press $((X + 300)) $((Y + 437))
   xdotool windowfocus --sync "$WINDOW" key ctrl+a
   xdotool type --delay 20 "$2"
   xdotool key Return
   sleep 0.8
 }
 
-# Closes the program with its title bar's close button, which saves the session's state.
+# Closes the program with its title bar's close button, which saves the session's state; a press the
+# window missed is made again.
 quit() {
-  xdotool mousemove "$close_x" "$close_y" click 1
-  for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  for _ in 1 2 3; do
+    press "$close_x" "$close_y"
+    for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    kill -0 "$pid" 2>/dev/null || break
+  done
   kill -0 "$pid" 2>/dev/null && fail "the program did not close"
   wait "$pid" || true
   pid=
