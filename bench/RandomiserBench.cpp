@@ -1,9 +1,15 @@
 #include "BenchSupport.h"
+#include "engine/sound/CandidateGenerators.h"
 #include "engine/sound/FactoryPrograms.h"
 #include "engine/sound/Tones.h"
+#include "processor/Lirondo4Processor.h"
+#include "ui/Lirondo4Editor.h"
+#include "ui/RandomJob.h"
 #include "ui/RandomSearch.h"
 
 #include <atomic>
+#include <chrono>
+#include <cstdlib>
 
 namespace
 {
@@ -74,7 +80,62 @@ void BM_TenCandidateJob (benchmark::State& state)
 
     reportJob (state, candidates, 0);
 }
+
+double millisecondsSince (std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count();
+}
+
+// What a randomiser round asks of the message thread with the editor open: starting a job (the
+// previous one deleted), applying a result and undoing it. The thread must never be held up longer
+// than a frame (16 ms); the counters give the longest of each step. Needs a screen: run it under
+// tests/support/with-xvfb.sh.
+void BM_RandomiserOnTheMessageThread (benchmark::State& state)
+{
+    if (std::getenv ("DISPLAY") == nullptr)
+    {
+        state.SkipWithError ("needs a screen: run under tests/support/with-xvfb.sh");
+        return;
+    }
+
+    juce::ScopedJuceInitialiser_GUI juce;
+    Lirondo4Processor processor;
+    processor.prepareToPlay (48000.0, 512);
+    std::unique_ptr<Lirondo4Editor> editor (dynamic_cast<Lirondo4Editor*> (processor.createEditor()));
+
+    auto result = processor.captureSnapshot();
+    juce::Random random (42);
+    for (const auto draw : { Lro::drawStrike, Lro::drawString, Lro::drawMotion, Lro::drawShape, Lro::drawEffects })
+        draw (result, Lro::Character::pad, random);
+    Lro::applyPostRules (result, Lro::Character::pad, random);
+    result.name = "Amber Haze";
+
+    double longestStart = 0.0, longestApply = 0.0, longestUndo = 0.0;
+    for (auto _ : state)
+    {
+        auto started = std::chrono::steady_clock::now();
+        editor->startRandomJob (false);
+        longestStart = std::max (longestStart, millisecondsSince (started));
+
+        state.PauseTiming();
+        editor->randomJob->stopThread (4000);
+        state.ResumeTiming();
+
+        started = std::chrono::steady_clock::now();
+        editor->applyRandomResult (result);
+        longestApply = std::max (longestApply, millisecondsSince (started));
+
+        started = std::chrono::steady_clock::now();
+        editor->undoLast();
+        longestUndo = std::max (longestUndo, millisecondsSince (started));
+    }
+
+    state.counters["longest_start_ms"] = longestStart;
+    state.counters["longest_apply_ms"] = longestApply;
+    state.counters["longest_undo_ms"] = longestUndo;
+}
 } // namespace
 
+BENCHMARK (BM_RandomiserOnTheMessageThread)->Unit (benchmark::kMillisecond)->Iterations (200);
 BENCHMARK (BM_RandomiseJob)->DenseRange (1, 7)->Unit (benchmark::kMillisecond)->MinTime (4.0);
 BENCHMARK (BM_TenCandidateJob)->DenseRange (1, 7)->Unit (benchmark::kMillisecond)->MinTime (4.0);
