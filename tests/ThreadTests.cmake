@@ -19,13 +19,22 @@ set(LIRONDO4_THREAD_TESTS
     StateBlob.HostSavesWhileTheEditorChangesTheSound
     BlockHandoff.NewShapeIsTakenOnceTheLockIsFree
     BlockHandoff.BlockReturnsWhileTheEditorHoldsItsLocks
-    AuditionJudge.RepeatableAndIdenticalOnTwoThreadsAtOnce)
+    AuditionJudge.RepeatableAndIdenticalOnTwoThreadsAtOnce
+    AuditionStop.*)
 list(JOIN LIRONDO4_THREAD_TESTS ":" filter)
 
 add_test(NAME Threads.UnderThreadSanitizer
     COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/threads/run-under-tsan.sh
             ${LIRONDO4_THREADS_BINARY_DIR}/lirondo4_thread_tests --gtest_filter=${filter})
 set_tests_properties(Threads.UnderThreadSanitizer PROPERTIES
+    ENVIRONMENT "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1"
+    TIMEOUT 600
+    LABELS threads)
+
+add_test(NAME Threads.RandomiserUnderThreadSanitizer
+    COMMAND ${CMAKE_CURRENT_LIST_DIR}/support/with-xvfb.sh bash ${CMAKE_CURRENT_LIST_DIR}/threads/run-under-tsan.sh
+            ${LIRONDO4_THREADS_BINARY_DIR}/lirondo4_thread_ui_tests --gtest_filter=Randomiser.*)
+set_tests_properties(Threads.RandomiserUnderThreadSanitizer PROPERTIES
     ENVIRONMENT "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1"
     TIMEOUT 600
     LABELS threads)
