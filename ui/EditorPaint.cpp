@@ -17,12 +17,34 @@ float stripOffset (float x, float phase, float level)
 
 void paintWood (juce::Graphics& g, const juce::Image& wood, float phase, float level)
 {
+    // On a pixel grid (scale 1) a strip moved by a fraction of a pixel is the blend of the strip moved
+    // by the whole pixels below and above it: two plain copies instead of a resampled one. Scaled
+    // windows resample anyway.
+    const bool onPixelGrid = g.getInternalContext().getPhysicalPixelScaleFactor() == 1.0f;
+
     for (int x = 0; x < Lirondo4Editor::logicalWidth; x += 8)
     {
+        const float dy = stripOffset ((float) x, phase, level);
+
+        if (onPixelGrid)
+        {
+            const float whole = std::floor (dy);
+            const int sourceY = -(int) whole;
+            g.setOpacity (1.0f);
+            g.drawImage (wood, x, 0, 8, Lirondo4Editor::logicalHeight, x, sourceY, 8, Lirondo4Editor::logicalHeight);
+            if (const float fraction = dy - whole; fraction > 0.0f)
+            {
+                g.setOpacity (fraction);
+                g.drawImage (wood, x, 0, 8, Lirondo4Editor::logicalHeight, x, sourceY - 1, 8, Lirondo4Editor::logicalHeight);
+            }
+            continue;
+        }
+
         const juce::Graphics::ScopedSaveState strip (g);
         g.reduceClipRegion (x, 0, 8, Lirondo4Editor::logicalHeight);
-        g.drawImageTransformed (wood, juce::AffineTransform::translation (0.0f, stripOffset ((float) x, phase, level)));
+        g.drawImageTransformed (wood, juce::AffineTransform::translation (0.0f, dy));
     }
+    g.setOpacity (1.0f);
 }
 
 void paintShading (juce::Graphics& g)
@@ -31,8 +53,9 @@ void paintShading (juce::Graphics& g)
                                                 (float) Lirondo4Editor::logicalHeight);
     g.setGradientFill ({ juce::Colour (0x80301204), 0.0f, 0.0f, juce::Colour (0xb31a0902), 0.0f, canvas.getHeight(), false });
     g.fillRect (canvas);
+    // Below 162.8 units the glow is fully transparent: only its rows are filled.
     g.setGradientFill ({ juce::Colour (0x1affdcaa), 0.0f, 0.0f, juce::Colour (0x00ffdcaa), 0.0f, 162.8f, false });
-    g.fillRect (canvas);
+    g.fillRect (canvas.withHeight (163.0f));
 }
 
 void paintMeter (juce::Graphics& g, float peak)

@@ -108,7 +108,8 @@ void Lirondo4Editor::refreshScreen()
         screen.spectrumDb[k] = 0.5f * screen.spectrumDb[k]
                                + 0.5f * (20.0f * std::log10 (4.0f * screen.fftData[k] / (float) fftSize + 1e-9f));
 
-    screen.repaint();
+    if (screen.pictureChanged())
+        screen.repaint();
 }
 
 void Lirondo4Editor::syncPatchDisplay()

@@ -16,6 +16,9 @@ Knob::Knob (Lirondo4Processor& processor, int paramIndexToUse, const juce::Strin
                                 true);
     slider.setMouseDragSensitivity (180);
     bindSlider (*this, slider, processor, paramIndex, attachment, std::move (onChange));
+    // The brass takes long to draw and changes only with the value: the window's animated repaints
+    // reuse the picture, which the value change (its repaint) renews.
+    setBufferedToImage (true);
 }
 
 Knob::~Knob() = default;

@@ -4,7 +4,9 @@
 #include "processor/Lirondo4Processor.h"
 #include "ui/Palette.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace LroUi
 {
@@ -66,6 +68,29 @@ void paintGrid (juce::Graphics& g, const Plot& plot)
     }
 }
 
+// Frame, ground and grid change only with the size and the display's pixel scale: they are painted
+// once into a picture at that scale.
+void paintGround (juce::Graphics& g, const Plot& plot, Screen& screen)
+{
+    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const int w = screen.getWidth(), h = screen.getHeight();
+    const int pixelsW = juce::jmax (1, juce::roundToInt ((float) w * scale));
+    const int pixelsH = juce::jmax (1, juce::roundToInt ((float) h * scale));
+
+    if (! screen.ground.isValid() || screen.ground.getWidth() != pixelsW || screen.ground.getHeight() != pixelsH)
+    {
+        screen.ground = juce::Image (juce::Image::RGB, pixelsW, pixelsH, false);
+        juce::Graphics pg (screen.ground);
+        pg.addTransform (juce::AffineTransform::scale ((float) pixelsW / (float) juce::jmax (1, w),
+                                                       (float) pixelsH / (float) juce::jmax (1, h)));
+        paintFrame (pg, (float) w, (float) h);
+        pg.setFont (monoFont (10.0f));
+        paintGrid (pg, plot);
+    }
+
+    g.drawImage (screen.ground, { 0.0f, 0.0f, (float) w, (float) h });
+}
+
 void paintSpectrum (juce::Graphics& g, const Plot& plot, const float* spectrumDb, double sampleRate)
 {
     juce::Path shape;
@@ -98,18 +123,9 @@ void paintHarmonics (juce::Graphics& g, const Plot& plot, float keyHz)
 }
 
 // The partial bank exactly as a voice would build it for the note at velocity 0.8.
-void paintStrikePartials (juce::Graphics& g, const Plot& plot, Lirondo4Processor& processor, int note, float keyHz)
+void paintStrikePartials (juce::Graphics& g, const Plot& plot, const float* values, const Lro::ShapeData& shape,
+                          int note, float keyHz, double sampleRate)
 {
-    float values[Lro::numParams];
-    for (int row = 0; row < Lro::numParams; ++row)
-        values[row] = processor.paramValues[row]->load();
-
-    Lro::ShapeData shape;
-    {
-        const juce::SpinLock::ScopedLockType lock (processor.shapeLock);
-        shape = processor.sharedShape;
-    }
-
     constexpr float velocity = 0.8f;
     const float pitch = Lro::overtonePitch (values, shape, note, keyHz, velocity, 0.0f);
     const float morph = juce::jlimit (0.0f, 1.0f,
@@ -117,7 +133,7 @@ void paintStrikePartials (juce::Graphics& g, const Plot& plot, Lirondo4Processor
                                           + velocity * values[Lro::Row::velMorph]);
     float amps[Lro::maxPartials] {};
     float freqs[Lro::maxPartials] {};
-    Lro::buildPartials (values, shape, amps, freqs, pitch, morph, (float) processor.sampleRate);
+    Lro::buildPartials (values, shape, amps, freqs, pitch, morph, (float) sampleRate);
 
     float maxAmp = 1e-6f;
     for (const float a : amps)
@@ -223,28 +239,64 @@ void drawOutputTrace (juce::Graphics& g, const Plot& plot, const Lirondo4Process
 }
 
 // The traces live in an image of their own that fades at every paint; new ones are added only while a
-// note is shown. A new size starts a new, empty image.
+// note is shown. A new size starts a new, empty image. Once every old trace has faded to nothing the
+// image is left alone until the next one.
 void paintScope (juce::Graphics& g, const Plot& plot, Screen& screen)
 {
     auto& image = screen.scopeImage;
     const int w = screen.getWidth();
     const int h = screen.getHeight();
     if (! image.isValid() || image.getWidth() != w || image.getHeight() != h)
+    {
         image = juce::Image (juce::Image::ARGB, juce::jmax (1, w), juce::jmax (1, h), true);
+        screen.fadesSinceTrace = Screen::fadesToClear;
+    }
 
-    image.multiplyAllAlphas (0.7f);
+    bool traced = false;
+    if (screen.fadesSinceTrace < Screen::fadesToClear || screen.noteShown)
+        image.multiplyAllAlphas (0.7f);
 
     if (screen.noteShown && screen.displayCopy.lineCount > 0)
     {
         juce::Graphics traces (image);
         const int count = drawLineTraces (traces, plot, screen.displayCopy);
         if (count > 0)
+        {
             drawOutputTrace (traces, plot, screen.processor, count, screen.displayCopy.period);
+            traced = true;
+        }
     }
+
+    if (traced)
+        screen.fadesSinceTrace = 0;
+    else if (screen.fadesSinceTrace < Screen::fadesToClear)
+        ++screen.fadesSinceTrace;
+    else
+        return; // nothing left to show
 
     g.drawImageTransformed (image, juce::AffineTransform());
 }
+
+// Levels at or below -100 dB lie on the plot's bottom line: such a spectrum shows nothing.
+bool spectrumShows (const float* spectrumDb)
+{
+    return std::any_of (spectrumDb, spectrumDb + Screen::spectrumBins, [] (float db) { return db > -100.0f; });
+}
 } // namespace
+
+bool Screen::pictureChanged() const
+{
+    if (noteShown || fadesSinceTrace < fadesToClear || lastNote != paintedNote || paintedSpectrum
+        || spectrumShows (spectrumDb))
+        return true;
+
+    for (int row = 0; row < Lro::numParams; ++row)
+        if (processor.paramValues[row]->load() != paintedValues[row])
+            return true;
+
+    const juce::SpinLock::ScopedLockType lock (processor.shapeLock);
+    return std::memcmp (&processor.sharedShape, &paintedShape, sizeof (paintedShape)) != 0;
+}
 
 // The window reaches count + P + 2 samples back from the write position.
 int outputTraceLookBack (int count, float period)
@@ -268,12 +320,20 @@ void Screen::paint (juce::Graphics& g)
     const auto plot = plotFor (w, h);
     const float keyHz = 440.0f * std::pow (2.0f, (float) (lastNote - 69) / 12.0f);
 
-    paintFrame (g, w, h);
-    g.setFont (monoFont (10.0f));
-    paintGrid (g, plot);
+    paintGround (g, plot, *this);
     paintSpectrum (g, plot, spectrumDb, processor.sampleRate);
     paintHarmonics (g, plot, keyHz);
-    paintStrikePartials (g, plot, processor, lastNote, keyHz);
+    // What this paint shows of the sound, kept so that the timer can tell when the next one would differ.
+    for (int row = 0; row < Lro::numParams; ++row)
+        paintedValues[row] = processor.paramValues[row]->load();
+    {
+        const juce::SpinLock::ScopedLockType lock (processor.shapeLock);
+        paintedShape = processor.sharedShape;
+    }
+    paintedNote = lastNote;
+    paintedSpectrum = spectrumShows (spectrumDb);
+
+    paintStrikePartials (g, plot, paintedValues, paintedShape, lastNote, keyHz, processor.sampleRate);
     paintScope (g, plot, *this);
 }
 } // namespace LroUi

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/sound/ShapeData.h"
+#include "engine/text/ParamTable.h"
 #include "processor/DisplayBlock.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -20,6 +22,10 @@ public:
 
     void paint (juce::Graphics& g) override;
 
+    // Whether a paint now would show anything that the last one did not: the timer repaints a quiet
+    // screen only when its note, sound or spectrum moved, or traces are still fading.
+    bool pictureChanged() const;
+
     static constexpr int fftOrder = 12;
     static constexpr int fftSize = 1 << fftOrder;
     static constexpr int spectrumBins = fftSize / 2;
@@ -34,6 +40,16 @@ public:
     juce::dsp::FFT fft { fftOrder };
     float fftData[2 * fftSize] {};
     float spectrumDb[spectrumBins] {};
+
+    // Painting's own caches: the ground, frame and grid for the current size; how many paints ago the
+    // last trace was added (after fadesToClear fades every trace has gone); what the last paint showed.
+    static constexpr int fadesToClear = 16;
+    juce::Image ground;
+    int fadesSinceTrace = fadesToClear;
+    int paintedNote = -1;
+    bool paintedSpectrum = false;
+    float paintedValues[Lro::numParams] {};
+    Lro::ShapeData paintedShape {};
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Screen)
