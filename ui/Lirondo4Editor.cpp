@@ -152,10 +152,11 @@ Lirondo4Editor::Lirondo4Editor (Lirondo4Processor& processorToEdit)
     clearFocusOnClick (body, keyboard);
     body.addAndMakeVisible (keyboard);
 
+    // 0.7 to 1.5 times the canvas, always at its aspect ratio.
+    sizeLimits.setSizeLimits (742, 518, 1590, 1110);
+    sizeLimits.setFixedAspectRatio ((double) logicalWidth / (double) logicalHeight);
+    setConstrainer (&sizeLimits);
     setResizable (true, true);
-    setResizeLimits (742, 518, 1590, 1110);
-    if (auto* limits = getConstrainer())
-        limits->setFixedAspectRatio ((double) logicalWidth / (double) logicalHeight);
     setSize (logicalWidth, logicalHeight);
     startTimer (33);
 }
@@ -168,6 +169,40 @@ Lirondo4Editor::~Lirondo4Editor()
     keyboard.removeKeyListener (&octaveKeys);
     stopTimer();
     setLookAndFeel (nullptr);
+}
+
+void Lirondo4Editor::SizeLimits::checkBounds (juce::Rectangle<int>& bounds, const juce::Rectangle<int>& previous,
+                                              const juce::Rectangle<int>& limits, bool stretchingTop,
+                                              bool stretchingLeft, bool stretchingBottom, bool stretchingRight)
+{
+    const bool horizontal = stretchingLeft || stretchingRight;
+    const bool vertical = stretchingTop || stretchingBottom;
+
+    // A box changed in both directions (or neither) is first cut down to the ratio, on the side that
+    // would otherwise overflow; the edges that do not move stay where they are.
+    if (horizontal == vertical && getFixedAspectRatio() > 0.0)
+    {
+        const double ratio = getFixedAspectRatio();
+        if ((double) bounds.getWidth() < (double) bounds.getHeight() * ratio)
+        {
+            const int height = juce::roundToInt ((double) bounds.getWidth() / ratio);
+            if (stretchingTop)
+                bounds.setTop (bounds.getBottom() - height);
+            else
+                bounds.setHeight (height);
+        }
+        else
+        {
+            const int width = juce::roundToInt ((double) bounds.getHeight() * ratio);
+            if (stretchingLeft)
+                bounds.setLeft (bounds.getRight() - width);
+            else
+                bounds.setWidth (width);
+        }
+    }
+
+    juce::ComponentBoundsConstrainer::checkBounds (bounds, previous, limits, stretchingTop, stretchingLeft,
+                                                   stretchingBottom, stretchingRight);
 }
 
 void Lirondo4Editor::resized()

@@ -72,6 +72,15 @@ public:
         int x, y, width, height;
     };
 
+    // The window's size limits at the fixed aspect ratio. A size changed in both directions (a host's
+    // resize, a corner drag) becomes the largest box of that ratio inside it, never one that overflows.
+    struct SizeLimits : public juce::ComponentBoundsConstrainer
+    {
+        void checkBounds (juce::Rectangle<int>& bounds, const juce::Rectangle<int>& previous,
+                          const juce::Rectangle<int>& limits, bool stretchingTop, bool stretchingLeft,
+                          bool stretchingBottom, bool stretchingRight) override;
+    };
+
     void paintBody (juce::Graphics& g);
 
     // The timer's view of the processor and the small controls.
@@ -103,6 +112,7 @@ public:
     void undoLast();
 
     Lirondo4Processor& processorRef;
+    SizeLimits sizeLimits;
     LroUi::Look look;
     Body body { *this };
     SoundBox soundBox;

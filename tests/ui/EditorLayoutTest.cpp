@@ -201,5 +201,15 @@ TEST_F (EditorTest, WindowScalesWithItsWidthBetweenItsLimitsAtTheFixedAspectRati
         EXPECT_EQ (bounds.getWidth(), expected) << asked;
         EXPECT_NEAR (bounds.getHeight(), expected * 740.0 / 1060.0, 1.0) << asked;
     }
+
+    // A host's box of another shape gets the largest editor of the ratio that fits inside it.
+    for (const auto& [asked, expected] : { std::pair { juce::Rectangle<int> (0, 0, 1325, 1000), juce::Rectangle<int> (0, 0, 1325, 925) },
+                                           std::pair { juce::Rectangle<int> (0, 0, 1500, 900), juce::Rectangle<int> (0, 0, 1289, 900) } })
+    {
+        auto bounds = asked;
+        limits->checkBounds (bounds, e.getBounds(), { 0, 0, 4000, 4000 }, false, false, false, false);
+        EXPECT_NEAR (bounds.getWidth(), expected.getWidth(), 1) << asked.toString();
+        EXPECT_NEAR (bounds.getHeight(), expected.getHeight(), 1) << asked.toString();
+    }
 }
 } // namespace
