@@ -52,11 +52,17 @@ void Lirondo4Editor::timerCallback()
 {
     // Standalone only, and only while its window is the active one: never take the focus from another
     // program's window. Plug-ins never take it.
-    if (! keyboardFocused && processorRef.wrapperType == juce::AudioProcessor::wrapperType_Standalone
-        && keyboard.isShowing() && ownWindowIsActive (*this))
+    // The grab waits one tick after the window became active, so that the window's own activation (which
+    // focuses a component of its choice) has run and does not undo it.
+    if (! keyboardFocused && processorRef.wrapperType == juce::AudioProcessor::wrapperType_Standalone)
     {
-        keyboard.grabKeyboardFocus();
-        keyboardFocused = keyboard.hasKeyboardFocus (false);
+        const bool active = keyboard.isShowing() && ownWindowIsActive (*this);
+        if (active && windowWasActive)
+        {
+            keyboard.grabKeyboardFocus();
+            keyboardFocused = keyboard.hasKeyboardFocus (false);
+        }
+        windowWasActive = active;
     }
 
     syncPatchDisplay();

@@ -143,6 +143,7 @@ public:
     float peakHold = 0.0f;
     int keyOctave = 4;
     bool keyboardFocused = false;
+    bool windowWasActive = false; // at the last tick: the keyboard's focus is taken one tick later
     OctaveKeys octaveKeys { this };
     juce::String shownPatchName;
     // The lock buttons carry tooltips; a window of the editor's own shows them in every host.

@@ -77,6 +77,10 @@ standalone)
     echo "window pixels: mean, deviation $stats (screenshot $out/windows-standalone.png)"
     if awk -v s="$stats" 'BEGIN { split(s, v, " "); exit !(v[1] > 0.05 && v[2] > 0.02) }'; then pass
     else fail "the window shows no editor"; fi
+    # And it is the instrument's own editor, in its own colours (JUCE's title bar puts it at 4, 30).
+    source "$(dirname "$0")/../support/editor-colours.sh"
+    if check_idle_editor "$out/windows-standalone.png" $((X + 4)) $((Y + 30)); then pass
+    else fail "the window does not show the editor's colours"; fi
 
     # Closing as a user does: Alt+F4 to the focused window, which Windows turns into WM_CLOSE.
     xdotool windowfocus --sync "$window" 2>/dev/null || true
