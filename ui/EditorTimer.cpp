@@ -52,17 +52,20 @@ void Lirondo4Editor::timerCallback()
 {
     // Standalone only, and only while its window is the active one: never take the focus from another
     // program's window. Plug-ins never take it.
-    // The grab waits one tick after the window became active, so that the window's own activation (which
-    // focuses a component of its choice) has run and does not undo it.
+    // The window's own activation focuses a component of its choice, possibly after the keyboard took the
+    // focus: the keyboard asks again on every tick until it has held the focus for a few ticks in a row.
     if (! keyboardFocused && processorRef.wrapperType == juce::AudioProcessor::wrapperType_Standalone)
     {
-        const bool active = keyboard.isShowing() && ownWindowIsActive (*this);
-        if (active && windowWasActive)
+        if (keyboard.hasKeyboardFocus (false))
         {
-            keyboard.grabKeyboardFocus();
-            keyboardFocused = keyboard.hasKeyboardFocus (false);
+            keyboardFocused = ++focusHeldTicks >= focusSettleTicks;
         }
-        windowWasActive = active;
+        else
+        {
+            focusHeldTicks = 0;
+            if (keyboard.isShowing() && ownWindowIsActive (*this))
+                keyboard.grabKeyboardFocus();
+        }
     }
 
     syncPatchDisplay();

@@ -143,7 +143,9 @@ public:
     float peakHold = 0.0f;
     int keyOctave = 4;
     bool keyboardFocused = false;
-    bool windowWasActive = false; // at the last tick: the keyboard's focus is taken one tick later
+    // Ticks in a row that the keyboard has held the focus; settled after focusSettleTicks.
+    int focusHeldTicks = 0;
+    static constexpr int focusSettleTicks = 10;
     OctaveKeys octaveKeys { this };
     juce::String shownPatchName;
     // The lock buttons carry tooltips; a window of the editor's own shows them in every host.

@@ -189,7 +189,7 @@ TEST_P (WindowFocus, OnlyTheStandaloneGivesTheKeyboardTheFocusOfItsActiveWindow)
 {
     editor->getPeer()->grabFocus();
     pumpMessages (200);
-    tick (2);
+    tick (1 + Lirondo4Editor::focusSettleTicks);
 
     const bool standalone = GetParam() == juce::AudioProcessor::wrapperType_Standalone;
     EXPECT_EQ (editor->keyboardFocused, standalone);
