@@ -2,6 +2,8 @@
 // private virtual screen: its size, what it paints on the screen, a host-side resize, and 50 openings
 // and closings while another thread keeps calling processBlock.
 
+#include "host/HostedForms.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_events/juce_events.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -22,25 +24,7 @@ namespace
 {
 const juce::File artefacts { LIRONDO4_ARTEFACTS };
 
-enum class Form { lv2, vst3 };
-
-std::string formName (const testing::TestParamInfo<Form>& info) { return info.param == Form::lv2 ? "Lv2" : "Vst3"; }
-
-juce::PluginDescription describe (Form form, juce::AudioPluginFormat& format)
-{
-    juce::OwnedArray<juce::PluginDescription> found;
-    if (form == Form::lv2)
-    {
-        const juce::FileSearchPath path (artefacts.getChildFile ("LV2").getFullPathName());
-        if (format.searchPathsForPlugins (path, true, false).contains ("urn:tovena:lirondo4"))
-            format.findAllTypesForFile (found, "urn:tovena:lirondo4");
-    }
-    else
-    {
-        format.findAllTypesForFile (found, artefacts.getChildFile ("VST3/Lirondo4.vst3").getFullPathName());
-    }
-    return found.isEmpty() ? juce::PluginDescription {} : *found.getFirst();
-}
+using LroHost::Form;
 
 void pumpMessages (int milliseconds)
 {
@@ -101,11 +85,8 @@ class HostedEditor : public testing::TestWithParam<Form>
 protected:
     void SetUp() override
     {
-        if (GetParam() == Form::lv2)
-            format = std::make_unique<juce::LV2PluginFormat>();
-        else
-            format = std::make_unique<juce::VST3PluginFormat>();
-        description = describe (GetParam(), *format);
+        format = LroHost::makeFormat (GetParam());
+        description = LroHost::describe (GetParam(), *format, artefacts);
         ASSERT_TRUE (description.name.isNotEmpty()) << "plug-in not found in " << artefacts.getFullPathName();
         juce::String error;
         instance = format->createInstanceFromDescription (description, 48000.0, 512, error);
@@ -263,17 +244,5 @@ TEST_P (HostedEditor, FiftyOpeningsWhileTheAudioThreadPlaysNeitherCrashNorLeakNo
         << "the heap grew by " << ((long long) heapAfter - (long long) heapBefore) << " bytes over 50 openings";
 }
 
-INSTANTIATE_TEST_SUITE_P (Forms, HostedEditor, testing::Values (Form::lv2, Form::vst3), formName);
-
-// A bare X server refuses requests that need a window manager; JUCE installs its own handler only
-// inside a JUCE application.
-int ignoreXError (Display*, XErrorEvent*) { return 0; }
+INSTANTIATE_TEST_SUITE_P (Forms, HostedEditor, testing::Values (Form::lv2, Form::vst3), LroHost::formName);
 } // namespace
-
-int main (int argc, char** argv)
-{
-    testing::InitGoogleTest (&argc, argv);
-    XSetErrorHandler (ignoreXError);
-    juce::ScopedJuceInitialiser_GUI juce;
-    return RUN_ALL_TESTS();
-}

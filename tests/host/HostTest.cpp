@@ -1,4 +1,5 @@
 #include "host/HostChecks.h"
+#include "host/HostedForms.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_events/juce_events.h>
@@ -14,44 +15,15 @@ namespace
 {
 const juce::File artefacts { LIRONDO4_ARTEFACTS };
 
-enum class Form { lv2, vst3 };
-
-void PrintTo (Form form, std::ostream* os) { *os << (form == Form::lv2 ? "LV2" : "VST3"); }
-
-std::string formName (const testing::TestParamInfo<Form>& info) { return info.param == Form::lv2 ? "Lv2" : "Vst3"; }
-
-// Finds the plug-in the way a host does: LV2 by URI after scanning the bundle's folder, VST3 by its bundle.
-juce::PluginDescription describe (Form form, juce::AudioPluginFormat& format)
-{
-    juce::OwnedArray<juce::PluginDescription> found;
-    if (form == Form::lv2)
-    {
-        const juce::FileSearchPath path (artefacts.getChildFile ("LV2").getFullPathName());
-        const auto ids = format.searchPathsForPlugins (path, true, false);
-        if (ids.contains ("urn:tovena:lirondo4"))
-            format.findAllTypesForFile (found, "urn:tovena:lirondo4");
-    }
-    else
-    {
-        format.findAllTypesForFile (found, artefacts.getChildFile ("VST3/Lirondo4.vst3").getFullPathName());
-    }
-    return found.isEmpty() ? juce::PluginDescription {} : *found.getFirst();
-}
-
-std::unique_ptr<juce::AudioPluginFormat> makeFormat (Form form)
-{
-    if (form == Form::lv2)
-        return std::make_unique<juce::LV2PluginFormat>();
-    return std::make_unique<juce::VST3PluginFormat>();
-}
+using LroHost::Form;
 
 class HostedPlugin : public testing::TestWithParam<Form>
 {
 protected:
     void SetUp() override
     {
-        format = makeFormat (GetParam());
-        description = describe (GetParam(), *format);
+        format = LroHost::makeFormat (GetParam());
+        description = LroHost::describe (GetParam(), *format, artefacts);
         ASSERT_TRUE (description.name.isNotEmpty()) << "plug-in not found in " << artefacts.getFullPathName();
         juce::String error;
         instance = format->createInstanceFromDescription (description, 48000.0, 512, error);
@@ -212,7 +184,7 @@ TEST_P (HostedPlugin, StateRestoresIntoAFreshInstance)
     EXPECT_EQ (checks.failed, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P (Forms, HostedPlugin, testing::Values (Form::lv2, Form::vst3), formName);
+INSTANTIATE_TEST_SUITE_P (Forms, HostedPlugin, testing::Values (Form::lv2, Form::vst3), LroHost::formName);
 } // namespace
 
 int main (int argc, char** argv)

@@ -250,16 +250,4 @@ TEST_P (WorkbenchInHost, BarsDrawnInThePluginsWindowRoundTripThroughItsState)
 }
 
 INSTANTIATE_TEST_SUITE_P (Forms, WorkbenchInHost, testing::Values (Form::lv2, Form::vst3), LroHost::formName);
-
-// JUCE installs its X error handlers only inside a JUCE application; on a bare X server a request the
-// server refuses would otherwise end the program.
-int ignoreXError (Display*, XErrorEvent*) { return 0; }
 } // namespace
-
-int main (int argc, char** argv)
-{
-    testing::InitGoogleTest (&argc, argv);
-    XSetErrorHandler (ignoreXError);
-    juce::ScopedJuceInitialiser_GUI juce;
-    return RUN_ALL_TESTS();
-}
