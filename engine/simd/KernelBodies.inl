@@ -115,17 +115,67 @@ void softplusTail (const double* u, double* out, int n)
     forVectors<doubleLanes> (u, out, n, [] (const double* in, double* o) { store (o, softplusTailV (load<VD> (in))); });
 }
 
+// u = |drive v + bite| and the saturator's antiderivative at v.
+inline VD saturatorIntegralV (VD v, const SaturatorShape& shape)
+{
+    const VD a = v * shape.drive + shape.bite;
+    const VD u = a < 0.0 ? -a : a;
+    return saturatorIntegral (v, u, softplusTailV (u), shape);
+}
+
 void saturatorIntegrals (const double* v, double* integral, int n, const SaturatorShape& shape)
 {
-    constexpr double ln2 = 0.69314718055994530942;
-    const double drive = shape.drive, bite = shape.bite, tb = shape.tb, satNorm = shape.satNorm;
-    forVectors<doubleLanes> (v, integral, n, [=] (const double* in, double* o) {
-        const VD x = load<VD> (in);
-        const VD a = x * drive + bite;
-        const VD u = a < 0.0 ? -a : a;
-        // log cosh (a) = |a| + log1p(e^-2|a|) - ln 2, written so that it cannot overflow.
-        store (o, ((u + softplusTailV (u) - ln2) / drive - tb * x) * satNorm - 0.5 * x * x);
-    });
+    forVectors<doubleLanes> (v, integral, n, [&] (const double* in, double* o) { store (o, saturatorIntegralV (load<VD> (in), shape)); });
+}
+
+// e^x - 1 for x <= 0, from the same reduction and series as the exponential: with x = n ln 2 + r it is
+// 2^n (e^r - 1) + (2^n - 1), where the second term is exact.
+inline VD expm1NonPositive (VD wanted)
+{
+    const VL tiny = wanted < -708.0;
+    const VD x = tiny ? splat (-708.0) : wanted;
+    const VD shifted = x * (1.0 / ln2Hi) + roundShifter;
+    const VD n = shifted - roundShifter;
+    VD r = x - n * ln2Hi;
+    r = r - n * ln2Lo;
+    VD p = splat (1.0 / 6227020800.0); // 1/13!
+    constexpr double inverseFactorials[] = { 1.0 / 479001600.0, 1.0 / 39916800.0, 1.0 / 3628800.0, 1.0 / 362880.0,
+                                             1.0 / 40320.0, 1.0 / 5040.0, 1.0 / 720.0, 1.0 / 120.0, 1.0 / 24.0,
+                                             1.0 / 6.0, 0.5, 1.0 };
+    for (double c : inverseFactorials)
+        p = p * r + c;
+    const VD scale = bits<VD> ((bits<VL> (shifted) - bits<VL> (splat (roundShifter)) + 1023) << 52);
+    return tiny ? splat (-1.0) : scale * (p * r) + (scale - 1.0);
+}
+
+// tanh x = -m / (2 + m) with m = e^-2|x| - 1, signed.
+inline VD tanhV (VD x)
+{
+    const VD m = expm1NonPositive (-2.0 * (x < 0.0 ? -x : x));
+    const VD t = -m / (m + 2.0);
+    return x < 0.0 ? -t : t;
+}
+
+inline bool anyLane (VL mask)
+{
+#if LRO_SIMD_LEVEL == 3
+    return _mm512_test_epi64_mask ((__m512i) mask, (__m512i) mask) != 0;
+#elif LRO_SIMD_LEVEL == 2
+    return _mm256_movemask_pd ((__m256d) mask) != 0;
+#else
+    return _mm_movemask_pd ((__m128d) mask) != 0;
+#endif
+}
+
+inline bool allLanes (VI mask)
+{
+#if LRO_SIMD_LEVEL == 3
+    return _mm512_test_epi32_mask ((__m512i) mask, (__m512i) mask) == 0xffff;
+#elif LRO_SIMD_LEVEL == 2
+    return _mm256_movemask_ps ((__m256) mask) == 0xff;
+#else
+    return _mm_movemask_ps ((__m128) mask) == 0xf;
+#endif
 }
 
 // sin and cos of r, |r| <= pi/4, by their series to r^17 and r^18 in Horner form.
@@ -236,17 +286,9 @@ inline VF gather (const float* ring, VI at)
 #endif
 }
 
-inline bool allLanes (VI mask)
-{
-    int32_t lanes[floatLanes];
-    store (lanes, mask);
-    int32_t all = -1;
-    for (int32_t lane : lanes)
-        all &= lane;
-    return all != 0;
-}
-
-void catmullRomRun (const float* ring, int32_t writePos, float start, float increment, int len, float* out)
+// One tap over a sub-block: out[i] reads start + i * increment samples behind writePos + i. It writes
+// whole vectors, len rounded up to the lanes (at most 32 values).
+inline void tapRun (const float* ring, int32_t writePos, float start, float increment, int len, float* out)
 {
     VF step {};
     VI offset {};
@@ -282,11 +324,95 @@ void catmullRomRun (const float* ring, int32_t writePos, float start, float incr
             x2 = gather (ring, q + 1);
             x3 = gather (ring, q + 2);
         }
-        float lanes[floatLanes];
-        store (lanes, catmullRom (x0, x1, x2, x3, t));
-        const int m = len - i < floatLanes ? len - i : floatLanes;
-        std::memcpy (out + i, lanes, sizeof (float) * (size_t) m);
+        store (out + i, catmullRom (x0, x1, x2, x3, t));
     }
+}
+
+void catmullRomRun (const float* ring, int32_t writePos, float start, float increment, int len, float* out)
+{
+    float whole[32];
+    tapRun (ring, writePos, start, increment, len, whole);
+    std::memcpy (out, whole, sizeof (float) * (size_t) len);
+}
+
+// The line's sub-block in stages: the four taps and the coupling reads, the loss filter and DC blocker
+// (the one recursion), the saturator in double lanes, then the writes. Working arrays hold whole vectors;
+// lanes past len compute values that are never used.
+void lineBlock (LineBlock& line)
+{
+    constexpr int most = 32;
+    const int len = line.len;
+    const float* const ring = line.ring;
+    const int32_t writePos = line.writePos;
+
+    float taps[4][most];
+    for (int j = 0; j < 4; ++j)
+        tapRun (ring, writePos, line.tapStart[j], line.tapIncrement[j], len, taps[j]);
+
+    float couple[most] {};
+    if (line.coupledCount > 0)
+    {
+        float other[most];
+        for (int u = 0; u < line.coupledCount; ++u)
+        {
+            tapRun (line.coupledRings[u], line.coupledWritePos[u], line.tapStart[0], line.tapIncrement[0], len, other);
+            for (int i = 0; i < len; i += floatLanes)
+                store (couple + i, load<VF> (couple + i) + load<VF> (other + i));
+        }
+        const float others = (float) line.coupledCount;
+        for (int i = 0; i < len; i += floatLanes)
+            store (couple + i, load<VF> (couple + i) / others);
+    }
+
+    for (int i = 0; i < len; i += floatLanes)
+        store (line.mix + i, tapMix (load<VF> (taps[0] + i), load<VF> (taps[1] + i), load<VF> (taps[2] + i), load<VF> (taps[3] + i)));
+
+    // Inputs and integrals, each one place behind: [0] is the previous sub-block's last.
+    double in[most + 1], integral[most + 1];
+    in[0] = line.satPrevIn;
+    integral[0] = line.satPrevF;
+    float lossState = line.lossState, dcPrevIn = line.dcPrevIn, dcOut = line.dcOut;
+    for (int i = 0; i < len; ++i)
+        in[i + 1] = (double) (lossAndDcStep (lossState, dcPrevIn, dcOut, taps[0][i], line.damp, line.dcPole) + line.coupleGain * couple[i]);
+    for (int i = len; i < most; ++i)
+        in[i + 1] = in[len];
+    line.lossState = lossState;
+    line.dcPrevIn = dcPrevIn;
+    line.dcOut = dcOut;
+
+    const SaturatorShape& shape = line.saturator;
+    for (int i = 0; i < len; i += doubleLanes)
+        store (integral + i + 1, saturatorIntegralV (load<VD> (in + i + 1), shape));
+
+    float shaped[most];
+    for (int i = 0; i < len; i += doubleLanes)
+    {
+        const VD v = load<VD> (in + i + 1), prevIn = load<VD> (in + i);
+        const VD step = v - prevIn;
+        const VL near = (step < 0.0 ? -step : step) <= saturatorMinStep;
+        VD a = saturatorQuotient (load<VD> (integral + i + 1), load<VD> (integral + i), v, prevIn);
+        if (anyLane (near))
+        {
+            const VD vm = 0.5 * (v + prevIn);
+            a = near ? saturatorMidpoint (tanhV (vm * shape.drive + shape.bite), vm, shape) : a;
+        }
+        store (shaped + i, __builtin_convertvector (a + v, VFH));
+    }
+    line.satPrevIn = in[len];
+    line.satPrevF = integral[len];
+
+    float out[most];
+    for (int i = 0; i < len; i += floatLanes)
+    {
+        const VF swirl = line.swirlOn ? swirlFeed (line.swirlGain, load<VF> (taps[1] + i), load<VF> (taps[2] + i), load<VF> (taps[3] + i))
+                                      : splat (0.0f);
+        store (out + i, loopWrite (load<VF> (shaped + i), line.loopGain, swirl, load<VF> (line.excitation + i)));
+    }
+    const int at = writePos & ringMask;
+    const int before = len < ringMask + 1 - at ? len : ringMask + 1 - at;
+    std::memcpy (line.ring + at, out, sizeof (float) * (size_t) before);
+    std::memcpy (line.ring, out + before, sizeof (float) * (size_t) (len - before));
+    line.writePos = writePos + len;
 }
 
 void sines (const float* x, float* out, int n)
@@ -307,8 +433,148 @@ void sines (const float* x, float* out, int n)
     });
 }
 
+// ---- Single-precision maths for the lines' tuning, within 3 ulp over the ranges it meets -------------
+
+constexpr float pif = 3.14159265358979323846f;
+
+inline VF absF (VF x) { return bits<VF> (bits<VI> (x) & 0x7fffffff); }
+
+inline VF sqrtF (VF x)
+{
+#if LRO_SIMD_LEVEL == 3
+    return (VF) _mm512_sqrt_ps ((__m512) x);
+#elif LRO_SIMD_LEVEL == 2
+    return (VF) _mm256_sqrt_ps ((__m256) x);
+#else
+    return (VF) _mm_sqrt_ps ((__m128) x);
+#endif
+}
+
+// 2^x, x clamped to [-126, 126]: 2^round(x) times the series of e^(r ln 2) to r^7, |r| <= 1/2.
+inline VF exp2F (VF x)
+{
+    constexpr float shifter = 0x1.8p23f;
+    x = x < -126.0f ? splat (-126.0f) : x;
+    x = x > 126.0f ? splat (126.0f) : x;
+    const VF shifted = x + shifter;
+    const VF r = x - (shifted - shifter);
+    VF p = splat (1.525273380405984e-5f);
+    for (float c : { 1.5403530393381606e-4f, 1.3333558146428443e-3f, 9.618129107628477e-3f, 5.550410866482158e-2f,
+                     2.402265069591007e-1f, 6.931471805599453e-1f, 1.0f })
+        p = p * r + c;
+    return p * bits<VF> ((bits<VI> (shifted) - bits<VI> (splat (shifter)) + 127) << 23);
+}
+
+// sin and cos of x, |x| up to about 100: reduction by pi/2 in three parts, series on [-pi/4, pi/4].
+inline void sinCosF (VF x, VF& s, VF& c)
+{
+    constexpr float halfPi1 = 0x1.92p+0f, halfPi2 = 0x1.fb5444p-12f, halfPi3 = 0x1.68c234p-39f; // pi/2 in three parts
+    constexpr float shifter = 0x1.8p23f;
+    const VF shifted = x * (float) (2.0 / 3.14159265358979323846) + shifter;
+    const VF k = shifted - shifter;
+    const VF r = ((x - k * halfPi1) - k * halfPi2) - k * halfPi3;
+    const VF z = r * r;
+    const VF sinR = r + r * z * (-1.0f / 6.0f + z * (1.0f / 120.0f + z * (-1.0f / 5040.0f + z * (1.0f / 362880.0f))));
+    const VF cosR = 1.0f - z * (0.5f - z * (1.0f / 24.0f - z * (1.0f / 720.0f - z * (1.0f / 40320.0f - z * (1.0f / 3628800.0f)))));
+    const VI quadrant = bits<VI> (shifted) - bits<VI> (splat (shifter));
+    const VI odd = (quadrant & 1) != 0;
+    const VF sinV = odd ? cosR : sinR;
+    const VF cosV = odd ? sinR : cosR;
+    s = ((quadrant & 2) != 0) ? -sinV : sinV;
+    c = (((quadrant + 1) & 2) != 0) ? -cosV : cosV;
+}
+
+// atan t for 0 <= t <= 1: reduced past tan(pi/8) by (t - 1) / (t + 1), then a minimax polynomial.
+inline VF atanUnit (VF t)
+{
+    const VI big = t > 0.41421356237309505f;
+    const VF x = big ? (t - 1.0f) / (t + 1.0f) : t;
+    const VF z = x * x;
+    const VF base = big ? splat (pif / 4.0f) : splat (0.0f);
+    return base + (x + x * z * (((8.05374449538e-2f * z - 1.38776856032e-1f) * z + 1.99777106478e-1f) * z - 3.33329491539e-1f));
+}
+
+inline VF atan2F (VF y, VF x)
+{
+    const VF ax = absF (x), ay = absF (y);
+    const VI steep = ay > ax;
+    const VF hi = steep ? ay : ax, lo = steep ? ax : ay;
+    VF a = atanUnit (hi > 0.0f ? lo / hi : splat (0.0f));
+    a = steep ? pif / 2.0f - a : a;
+    a = x < 0.0f ? pif - a : a;
+    return y < 0.0f ? -a : a;
+}
+
+// ---- Lines' tuning ---------------------------------------------------------------------------------
+
+// How much longer than its nominal delay a Catmull-Rom read behaves at w, in samples, t (0..1) past the
+// older of its two middle samples: the phase of its weights' response, against t.
+inline VF interpolatorDelayError (VF t, VF w, VF cosW, VF sinW, VF cos2W, VF sin2W)
+{
+    const VF t2 = t * t;
+    const VF t3 = t2 * t;
+    const VF c0 = -0.5f * t + t2 - 0.5f * t3;
+    const VF c1 = 1.0f - 2.5f * t2 + 1.5f * t3;
+    const VF c2 = 0.5f * t + 2.0f * t2 - 1.5f * t3;
+    const VF c3 = -0.5f * t2 + 0.5f * t3;
+    const VF re = c1 + (c0 + c2) * cosW + c3 * cos2W;
+    const VF im = (c2 - c0) * sinW + c3 * sin2W;
+    return t - atan2F (im, re) / w;
+}
+
+void tuneLines (const LineTuningShared& shared, LineTunings& lines)
+{
+    const float sr = shared.sampleRate, damp = shared.damp, pole = shared.dcPole;
+    for (int i = 0; i < lines.count; i += floatLanes)
+    {
+        const VF f = 440.0f * exp2F (load<VF> (lines.cents + i) / 1200.0f);
+        const VF period = sr / f;
+        const VF w = 2.0f * pif * f / sr;
+        VF sinW, cosW, sinHalf, cosHalf;
+        sinCosF (w, sinW, cosW);
+        sinCosF (0.5f * w, sinHalf, cosHalf);
+        const VF cos2W = 1.0f - 2.0f * sinW * sinW;
+        const VF sin2W = 2.0f * sinW * cosW;
+
+        // The loss filter's lag and magnitude, and the DC blocker's lead (written without cancellation
+        // near w = 0).
+        const VF lossLag = atan2F (damp * sinW, 1.0f - damp * cosW);
+        const VF lossMagnitude = (1.0f - damp) / sqrtF (1.0f - 2.0f * damp * cosW + damp * damp);
+        const VF dcLead = atan2F ((1.0f - pole) * sinW, (1.0f + pole) * 2.0f * sinHalf * sinHalf);
+
+        // The period less the filters' net lag, less the read's own delay error: two fixed-point steps,
+        // since the error changes little with the length's own fraction.
+        const VF untuned = period - (lossLag - dcLead) / w;
+        VF length = untuned;
+        for (int step = 0; step < 2; ++step)
+        {
+            const VF fraction = length - __builtin_convertvector (__builtin_convertvector (length, VI), VF);
+            const VF t = fraction > 0.0f ? 1.0f - fraction : splat (0.0f);
+            length = untuned - interpolatorDelayError (t, w, cosW, sinW, cos2W, sin2W);
+        }
+        const VF loopLen = length > 3.0f ? length : splat (3.0f);
+
+        // Gain per trip that decays 60 dB in the sustain time, corrected for the loss filter, within the
+        // limit that keeps every mode decaying; edge raises it toward 1.025.
+        const VF decayGain = exp2F (period * shared.heldDecayLog2) / lossMagnitude;
+        const VF heldLimit = exp2F (loopLen * shared.heldRadiusLog2) / shared.heldPeak;
+        const VF baseGain = decayGain < heldLimit ? decayGain : heldLimit;
+        const VF heldGain = baseGain + (1.025f - baseGain) * shared.edgeShape;
+
+        // Once released, at least as fast as a 0.6 s decay, within its own limit.
+        const VF releasedDecay = exp2F (period * shared.releasedDecayLog2) / lossMagnitude;
+        VF releasedGain = heldGain < releasedDecay ? heldGain : releasedDecay;
+        const VF releasedLimit = exp2F (loopLen * shared.releasedRadiusLog2) / shared.releasedPeak;
+        releasedGain = releasedGain < releasedLimit ? releasedGain : releasedLimit;
+
+        store (lines.loopLen + i, loopLen);
+        store (lines.baseGain + i, baseGain);
+        store (lines.loopGain + i, load<VI> (lines.released + i) != 0 ? releasedGain : heldGain);
+    }
+}
+
 constexpr Kernels table()
 {
-    return { &softplusTail, &saturatorIntegrals, &phasorSteps, &sumPartials, &catmullRomRun, &sines };
+    return { &softplusTail, &saturatorIntegrals, &phasorSteps, &sumPartials, &catmullRomRun, &sines, &tuneLines, &lineBlock };
 }
 } // namespace

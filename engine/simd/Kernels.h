@@ -13,6 +13,54 @@ struct SaturatorShape
     double drive, bite, tb, satNorm;
 };
 
+// One delay line's sub-block, handed to the line kernel: its ring and loop state (read and written),
+// the sub-block's working values and the arrays it reads and fills.
+struct LineBlock
+{
+    float* ring;      // the line's 32768-sample ring
+    int32_t writePos; // advanced by len
+    float lossState, dcPrevIn, dcOut;
+    double satPrevIn, satPrevF;
+
+    int len; // 1..32
+    float tapStart[4], tapIncrement[4];
+    float damp, dcPole, loopGain;
+    SaturatorShape saturator;
+    // The other lines as they stood at the start of the sub-block, read at this line's tap-1 delay; their
+    // mean times coupleGain enters the loop. None when coupling is off.
+    int coupledCount;
+    const float* coupledRings[2];
+    int32_t coupledWritePos[2];
+    float coupleGain;
+    bool swirlOn;
+    float swirlGain;
+    const float* excitation; // len values, added to every write
+    float* mix;              // len values out: the mean of the four taps
+};
+
+// What tuning the lines of a sub-block needs besides their pitch; every voice shares it, since the voices
+// share the parameters and the sample rate.
+struct LineTuningShared
+{
+    float sampleRate, damp, dcPole, edgeShape;
+    float heldDecayLog2;     // log2 of the per-sample factor that decays 60 dB in the sustain time
+    float releasedDecayLog2; // the same for 0.6 s
+    // Gain limits radius^delay / peak (LoopResponse.h), the radius as its log2.
+    float heldRadiusLog2, heldPeak;
+    float releasedRadiusLog2, releasedPeak;
+};
+
+// The lines of a sub-block side by side: in, each line's pitch and whether its key is up; out, its
+// tap-1 delay, base gain and loop gain.
+struct LineTunings
+{
+    static constexpr int most = 32;
+    int count;
+    float cents[most];      // above A4
+    int32_t released[most]; // -1 where the key is up, else 0
+    float loopLen[most], baseGain[most], loopGain[most];
+};
+
 // The inner loops of the voices and effects, one table per instruction set. Every entry works on
 // plain arrays, allocates nothing and keeps no state, so any thread may call it.
 struct Kernels
@@ -38,6 +86,13 @@ struct Kernels
 
     // out[i] = sin(x[i]) for |x| up to about 100, within 3 ulp of the single-precision result.
     void (*sines) (const float* x, float* out, int n);
+
+    // The tuning of `lines.count` lines: pitch, loop length, base gain and loop gain (see VoiceRender.cpp),
+    // in single-precision lanes.
+    void (*tuneLines) (const LineTuningShared& shared, LineTunings& lines);
+
+    // Renders one line over a sub-block whose taps all lie behind the samples it writes (see VoiceRender.cpp).
+    void (*lineBlock) (LineBlock& line);
 };
 
 const Kernels& kernels();

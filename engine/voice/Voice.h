@@ -130,6 +130,11 @@ void renderVoices (VoiceEngine& engine, const float* params, const ShapeData& sh
 void renderVoiceBlock (Voice& voice, const float* params, const ShapeData& shape, float* outL, float* outR,
                        int len, float sinA, float sinB, float modWheel, float bendCents, uint32_t& rngState);
 
+// Adds one sub-block of `count` voices, rendered together, in voice order as far as the engine's random
+// draws go; equal to rendering them one after another with renderVoiceBlock.
+struct SubBlock;
+void renderVoiceGroup (Voice* const* voices, int count, const SubBlock& block, float* outL, float* outR, uint32_t& rngState);
+
 // Advances a drift generator by dt seconds at `rate` Hz and returns its value, about -1..1.
 float stepDrift (DriftGenerator& drift, float dt, float rate, uint32_t& rngState);
 

@@ -2,6 +2,7 @@
 #include "engine/text/ParamTable.h"
 #include "engine/voice/Random.h"
 #include "engine/voice/Voice.h"
+#include "engine/voice/VoiceSetup.h"
 
 #include <algorithm>
 #include <cmath>
@@ -126,10 +127,14 @@ void renderVoices (VoiceEngine& engine, const float* params, const ShapeData& sh
         engine.bendCentsSmoothed += (bendTarget - engine.bendCentsSmoothed) * 0.25f;
         const float modWheel = engine.modWheel.load (std::memory_order_relaxed);
 
+        Voice* active[numVoices];
+        int count = 0;
         for (auto& voice : engine.voices)
             if (voice.active)
-                renderVoiceBlock (voice, params, shape, left + offset, right + offset, len, sinA, sinB, modWheel,
-                                  engine.bendCentsSmoothed, engine.rngState);
+                active[count++] = &voice;
+        if (count > 0)
+            renderVoiceGroup (active, count, { params, &shape, len, sinA, sinB, modWheel, engine.bendCentsSmoothed },
+                              left + offset, right + offset, engine.rngState);
     }
 }
 
