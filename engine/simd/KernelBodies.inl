@@ -49,6 +49,40 @@ inline To bits (From v)
 inline VD splat (double x) { return VD {} + x; }
 inline VF splat (float x) { return VF {} + x; }
 
+// Whether any or every lane of a comparison holds.
+inline bool anyLane (VL mask)
+{
+#if LRO_SIMD_LEVEL == 3
+    return _mm512_test_epi64_mask ((__m512i) mask, (__m512i) mask) != 0;
+#elif LRO_SIMD_LEVEL == 2
+    return _mm256_movemask_pd ((__m256d) mask) != 0;
+#else
+    return _mm_movemask_pd ((__m128d) mask) != 0;
+#endif
+}
+
+inline bool allLanes (VL mask)
+{
+#if LRO_SIMD_LEVEL == 3
+    return _mm512_test_epi64_mask ((__m512i) mask, (__m512i) mask) == 0xff;
+#elif LRO_SIMD_LEVEL == 2
+    return _mm256_movemask_pd ((__m256d) mask) == 0xf;
+#else
+    return _mm_movemask_pd ((__m128d) mask) == 0x3;
+#endif
+}
+
+inline bool allLanes (VI mask)
+{
+#if LRO_SIMD_LEVEL == 3
+    return _mm512_test_epi32_mask ((__m512i) mask, (__m512i) mask) == 0xffff;
+#elif LRO_SIMD_LEVEL == 2
+    return _mm256_movemask_ps ((__m256) mask) == 0xff;
+#else
+    return _mm_movemask_ps ((__m128) mask) == 0xf;
+#endif
+}
+
 // Runs `body` on whole vectors of n elements; the last, partial vector goes through a zero-padded copy.
 template <int lanes, typename T, typename U, typename Body>
 inline void forVectors (const T* in, U* out, int n, Body body)
@@ -70,6 +104,20 @@ constexpr double ln2Hi = 6.93147180369123816490e-01; // ln 2 in two parts; n * l
 constexpr double ln2Lo = 1.90821492927058770002e-10;
 constexpr double roundShifter = 0x1.8p52; // adding it rounds a double below 2^51 to an integer
 
+// e^r for |r| <= ln 2 / 2: the series to r^13, evaluated by Estrin's scheme, whose few dependent steps
+// let several vectors overlap.
+inline VD expReduced (VD r)
+{
+    constexpr double a[14] = { 1.0, 1.0, 0.5, 1.0 / 6.0, 1.0 / 24.0, 1.0 / 120.0, 1.0 / 720.0, 1.0 / 5040.0, 1.0 / 40320.0,
+                               1.0 / 362880.0, 1.0 / 3628800.0, 1.0 / 39916800.0, 1.0 / 479001600.0, 1.0 / 6227020800.0 };
+    const VD r2 = r * r;
+    const VD r4 = r2 * r2;
+    const VD r8 = r4 * r4;
+    const VD low = (a[0] + a[1] * r + r2 * (a[2] + a[3] * r)) + r4 * ((a[4] + a[5] * r) + r2 * (a[6] + a[7] * r));
+    const VD high = (a[8] + a[9] * r + r2 * (a[10] + a[11] * r)) + r4 * (a[12] + a[13] * r);
+    return low + r8 * high;
+}
+
 // e^x for x <= 0; below -708 (where e^x is subnormal) it gives 0.
 inline VD expNonPositive (VD wanted)
 {
@@ -79,14 +127,8 @@ inline VD expNonPositive (VD wanted)
     const VD n = shifted - roundShifter;
     VD r = x - n * ln2Hi;
     r = r - n * ln2Lo;
-    VD p = splat (1.0 / 6227020800.0); // 1/13!
-    constexpr double inverseFactorials[] = { 1.0 / 479001600.0, 1.0 / 39916800.0, 1.0 / 3628800.0, 1.0 / 362880.0,
-                                             1.0 / 40320.0, 1.0 / 5040.0, 1.0 / 720.0, 1.0 / 120.0, 1.0 / 24.0,
-                                             1.0 / 6.0, 0.5, 1.0, 1.0 };
-    for (double c : inverseFactorials)
-        p = p * r + c;
     const VL exponent = (bits<VL> (shifted) - bits<VL> (splat (roundShifter)) + 1023) << 52;
-    return tiny ? splat (0.0) : p * bits<VD> (exponent);
+    return tiny ? splat (0.0) : expReduced (r) * bits<VD> (exponent);
 }
 
 // log1p(y) for 0 <= y <= 1.
@@ -115,16 +157,35 @@ void softplusTail (const double* u, double* out, int n)
     forVectors<doubleLanes> (u, out, n, [] (const double* in, double* o) { store (o, softplusTailV (load<VD> (in))); });
 }
 
-// u = |drive v + bite| and the saturator's antiderivative at v.
-inline VD saturatorIntegralV (VD v, const SaturatorShape& shape)
+// log cosh a. Where every lane is within +-1/2, as in a quiet or gently driven loop, by a polynomial in
+// a^2 (fitted to log cosh(a) / a^2, within 1e-19); otherwise as |a| + log1p(e^-2|a|) - ln 2, which cannot
+// overflow.
+inline VD logCoshV (VD a)
 {
-    const VD a = v * shape.drive + shape.bite;
     const VD u = a < 0.0 ? -a : a;
-    return saturatorIntegral (v, u, softplusTailV (u), shape);
+    if (allLanes (u <= 0.5))
+    {
+        constexpr double c[11] = { 0.5, -0.08333333333333322, 0.02222222222220464, -0.0067460317449306514,
+                                   0.0021869488181796267, -0.0007386022938034345, 0.0002565727173183133,
+                                   -9.092986784967451e-05, 3.2484115789495745e-05, -1.10330037424675e-05,
+                                   2.6907621419496424e-06 };
+        const VD t = u * u;
+        const VD t2 = t * t;
+        const VD t4 = t2 * t2;
+        const VD low = (c[0] + c[1] * t + t2 * (c[2] + c[3] * t)) + t4 * ((c[4] + c[5] * t) + t2 * (c[6] + c[7] * t));
+        const VD high = (c[8] + c[9] * t) + t2 * c[10];
+        return t * (low + (t4 * t4) * high);
+    }
+    constexpr double ln2 = 0.69314718055994530942;
+    return u + softplusTailV (u) - ln2;
 }
 
-void saturatorIntegrals (const double* v, double* integral, int n, const SaturatorShape& shape)
+// The saturator's antiderivative at v.
+inline VD saturatorIntegralV (VD v, const SaturatorShape& shape) { return saturatorIntegral (v, logCoshV (v * shape.drive + shape.bite), shape); }
+
+void saturatorIntegrals (const double* v, double* integral, int n, const SaturatorShape& wanted)
 {
+    const SaturatorShape shape = wanted; // a copy the writes cannot alias
     forVectors<doubleLanes> (v, integral, n, [&] (const double* in, double* o) { store (o, saturatorIntegralV (load<VD> (in), shape)); });
 }
 
@@ -156,27 +217,6 @@ inline VD tanhV (VD x)
     return x < 0.0 ? -t : t;
 }
 
-inline bool anyLane (VL mask)
-{
-#if LRO_SIMD_LEVEL == 3
-    return _mm512_test_epi64_mask ((__m512i) mask, (__m512i) mask) != 0;
-#elif LRO_SIMD_LEVEL == 2
-    return _mm256_movemask_pd ((__m256d) mask) != 0;
-#else
-    return _mm_movemask_pd ((__m128d) mask) != 0;
-#endif
-}
-
-inline bool allLanes (VI mask)
-{
-#if LRO_SIMD_LEVEL == 3
-    return _mm512_test_epi32_mask ((__m512i) mask, (__m512i) mask) == 0xffff;
-#elif LRO_SIMD_LEVEL == 2
-    return _mm256_movemask_ps ((__m256) mask) == 0xff;
-#else
-    return _mm_movemask_ps ((__m128) mask) == 0xf;
-#endif
-}
 
 // sin and cos of r, |r| <= pi/4, by their series to r^17 and r^18 in Horner form.
 inline void sinCosSmall (VD r, VD& s, VD& c)
@@ -442,7 +482,7 @@ inline VF absF (VF x) { return bits<VF> (bits<VI> (x) & 0x7fffffff); }
 inline VF sqrtF (VF x)
 {
 #if LRO_SIMD_LEVEL == 3
-    return (VF) _mm512_sqrt_ps ((__m512) x);
+    return (VF) _mm512_maskz_sqrt_ps ((__mmask16) 0xffff, (__m512) x); // the unmasked form trips a false warning in GCC 12
 #elif LRO_SIMD_LEVEL == 2
     return (VF) _mm256_sqrt_ps ((__m256) x);
 #else

@@ -22,13 +22,12 @@ template <typename T>
     return y;
 }
 
-// The saturator's antiderivative at v, given u = |drive v + bite| and tail = log1p(e^-2u): the integral
-// of (tanh(drive v + bite) - tb) satNorm - v, with log cosh written so that it cannot overflow.
+// The saturator's antiderivative at v, given logCosh = log cosh(drive v + bite): the integral of
+// (tanh(drive v + bite) - tb) satNorm - v.
 template <typename T>
-[[gnu::always_inline]] inline T saturatorIntegral (T v, T u, T tail, const SaturatorShape& s)
+[[gnu::always_inline]] inline T saturatorIntegral (T v, T logCosh, const SaturatorShape& s)
 {
-    constexpr double ln2 = 0.69314718055994530942;
-    return ((u + tail - ln2) * (1.0 / s.drive) - s.tb * v) * s.satNorm - 0.5 * v * v;
+    return (logCosh * (1.0 / s.drive) - s.tb * v) * s.satNorm - 0.5 * v * v;
 }
 
 // The saturator's mean slope between the previous input and v, from the antiderivative.

@@ -20,14 +20,21 @@ namespace
 
 // ---- Exciter ---------------------------------------------------------------------------------------
 
+// The recursions below work on local copies of their states, which the compiler may keep in registers
+// (the output arrays could otherwise alias the voice).
+
 void stepEnvelopes (Voice& voice, int len, float* strike, float* vol)
 {
+    Envelope strikeEnv = voice.strikeEnv, modEnv = voice.modEnv, volumeEnv = voice.volumeEnv;
     for (int i = 0; i < len; ++i)
     {
-        strike[i] = stepEnvelope (voice.strikeEnv);
-        stepEnvelope (voice.modEnv);
-        vol[i] = stepEnvelope (voice.volumeEnv);
+        strike[i] = stepEnvelope (strikeEnv);
+        stepEnvelope (modEnv);
+        vol[i] = stepEnvelope (volumeEnv);
     }
+    voice.strikeEnv = strikeEnv;
+    voice.modEnv = modEnv;
+    voice.volumeEnv = volumeEnv;
 }
 
 // Partials and breath noise, gated by the strike and the bow, through the two de-thump high-passes.
@@ -43,8 +50,9 @@ void excite (Voice& voice, const VoiceSetup& setup, const float* strike, float* 
     double sums[subBlockLength] {};
     kernels().sumPartials (voice.oscRe, voice.oscIm, voice.oscCos, voice.oscSin, voice.partialAmp, setup.partialCount, len, sums);
 
-    float* const pink = voice.pink;
-    float* const dethump = voice.dethumpState;
+    float pink[3], dethump[4];
+    std::copy (std::begin (voice.pink), std::end (voice.pink), pink);
+    std::copy (std::begin (voice.dethumpState), std::end (voice.dethumpState), dethump);
     const float c = setup.dethumpCoef;
     for (int i = 0; i < len; ++i)
     {
@@ -61,6 +69,8 @@ void excite (Voice& voice, const VoiceSetup& setup, const float* strike, float* 
         dethump[3] = dethump[0];
         e[i] = dethump[2];
     }
+    std::copy (pink, pink + 3, voice.pink);
+    std::copy (dethump, dethump + 4, voice.dethumpState);
 }
 
 // ---- Lines -----------------------------------------------------------------------------------------
@@ -263,6 +273,14 @@ void renderLines (Voice& voice, const VoiceSetup& setup, const float* e, float* 
 void outputStage (Voice& voice, const VoiceSetup& setup, const float* e, const float* vol, const float* sumL,
                   const float* sumR, float* outL, float* outR)
 {
+    float dcIn[2], dcOut[2], ic1[2], ic2[2];
+    for (int side = 0; side < 2; ++side)
+    {
+        dcIn[side] = voice.outDcIn[side];
+        dcOut[side] = voice.outDcOut[side];
+        ic1[side] = voice.svfIc1[side];
+        ic2[side] = voice.svfIc2[side];
+    }
     for (int i = 0; i < setup.len; ++i)
     {
         const float dr = e[i] * setup.direct;
@@ -270,20 +288,25 @@ void outputStage (Voice& voice, const VoiceSetup& setup, const float* e, const f
         float low[2];
         for (int side = 0; side < 2; ++side)
         {
-            const float y = x[side] - voice.outDcIn[side] + 0.9995f * voice.outDcOut[side];
-            voice.outDcIn[side] = x[side];
-            voice.outDcOut[side] = y;
+            const float y = x[side] - dcIn[side] + 0.9995f * dcOut[side];
+            dcIn[side] = x[side];
+            dcOut[side] = y;
 
-            const float ic1 = voice.svfIc1[side];
-            const float ic2 = voice.svfIc2[side];
-            const float d = y - ic2;
-            const float band = setup.a1 * ic1 + setup.a2 * d;
-            low[side] = ic2 + setup.a2 * ic1 + setup.a3 * d;
-            voice.svfIc1[side] = 2.0f * band - ic1;
-            voice.svfIc2[side] = 2.0f * low[side] - ic2;
+            const float d = y - ic2[side];
+            const float band = setup.a1 * ic1[side] + setup.a2 * d;
+            low[side] = ic2[side] + setup.a2 * ic1[side] + setup.a3 * d;
+            ic1[side] = 2.0f * band - ic1[side];
+            ic2[side] = 2.0f * low[side] - ic2[side];
         }
         outL[i] += vol[i] * setup.outGain * low[0];
         outR[i] += vol[i] * setup.outGain * low[1];
+    }
+    for (int side = 0; side < 2; ++side)
+    {
+        voice.outDcIn[side] = dcIn[side];
+        voice.outDcOut[side] = dcOut[side];
+        voice.svfIc1[side] = ic1[side];
+        voice.svfIc2[side] = ic2[side];
     }
 }
 

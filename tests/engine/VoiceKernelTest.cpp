@@ -53,15 +53,18 @@ TEST_P (VoiceKernels, SoftplusTailWithinTwoUlp)
 TEST_P (VoiceKernels, SaturatorIntegralsMatchTheirFormula)
 {
     std::mt19937 rng (7);
-    std::uniform_real_distribution<double> value (-3.0, 3.0);
+    // Loud inputs, and quiet ones, |drive v + bite| <= 1/2, whose whole vectors take the polynomial.
+    for (const bool quiet : { false, true })
     for (const Lro::SaturatorShape shape : { Lro::SaturatorShape { 0.3, 0.0, 0.0, 1.0 / 0.3 },
                                              Lro::SaturatorShape { 6.3, 0.8, std::tanh (0.8), 1.0 / ((1.0 - std::tanh (0.8) * std::tanh (0.8)) * 6.3) } })
     {
+        std::uniform_real_distribution<double> value (-3.0, 3.0);
         std::vector<double> v (37), f (37);
         for (auto& x : v)
-            x = value (rng);
-        v[3] = 0.0;
-        v[4] = 1.0e-9;
+            x = quiet ? (value (rng) / 6.0 - shape.bite) / shape.drive : value (rng);
+        // Rest, and a hair from it: zero input, or the input where drive v + bite is zero.
+        v[3] = quiet ? -shape.bite / shape.drive : 0.0;
+        v[4] = v[3] + 1.0e-9;
         k().saturatorIntegrals (v.data(), f.data(), (int) v.size(), shape);
         for (size_t i = 0; i < v.size(); ++i)
         {
