@@ -24,4 +24,10 @@ struct PitchShifter
 void preparePitchShifter (PitchShifter& shifter, float sampleRate, float windowSeconds);
 float readShiftedTap (PitchShifter& shifter, float input, float cents);
 
+// readShiftedTap in two steps, so that a block's window sines can be taken together: the phase step
+// (it depends only on the shift), then the write and the two reads, given sin (shifterAngle (phase)).
+double stepShifterPhase (PitchShifter& shifter, float cents);
+inline float shifterAngle (double phase) { return 3.14159265358979323846f * (float) phase; }
+float readShiftedTapAt (PitchShifter& shifter, float input, double phase, float sine);
+
 } // namespace Lro

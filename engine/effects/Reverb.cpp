@@ -1,5 +1,7 @@
 #include "engine/effects/Reverb.h"
 
+#include "engine/simd/Kernels.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -72,42 +74,66 @@ void processReverb (ReverbState& reverb, float* left, float* right, int n, float
         readOffset[k] = (uint32_t) reverb.length[k];
     }
 
-    for (int i = 0; i < n; ++i)
+    // The shifters' phases move on by the shift alone, so the window sines of a stretch of samples are
+    // taken together.
+    constexpr int stretch = 64;
+    double phases[2][stretch];
+    float angles[2][stretch], sines[2][stretch];
+    const float shifts[2] = { cents, -cents };
+
+    for (int begin = 0; begin < n; begin += stretch)
     {
-        const float inL = left[i];
-        const float inR = right[i];
-
-        float out[reverbLines];
-        for (int k = 0; k < reverbLines; ++k)
-        {
-            const float delayed = lines[k][(reverb.writePos[k] - readOffset[k]) & reverbLineMask];
-            const float damped = (1.0f - h) * delayed + h * reverb.dampState[k];
-            reverb.dampState[k] = damped;
-            out[k] = damped * reverb.gain[k];
-        }
-
+        const int count = std::min (stretch, n - begin);
         if (shifting)
         {
-            out[2] = readShiftedTap (reverb.shifters[0], out[2], cents);
-            out[5] = readShiftedTap (reverb.shifters[1], out[5], -cents);
+            for (int s = 0; s < 2; ++s)
+            {
+                for (int i = 0; i < count; ++i)
+                {
+                    phases[s][i] = stepShifterPhase (reverb.shifters[s], shifts[s]);
+                    angles[s][i] = shifterAngle (phases[s][i]);
+                }
+                kernels().sines (angles[s], sines[s], count);
+            }
         }
 
-        float sum = 0.0f;
-        for (float value : out)
-            sum += value;
-        const float m = 0.25f * sum; // (I - 2/8 ones) x = x - sum / 4
-
-        for (int k = 0; k < reverbLines; ++k)
+        for (int i = 0; i < count; ++i)
         {
-            const float input = (k % 2 == 0) ? inL : inR;
-            lines[k][reverb.writePos[k] & reverbLineMask] = out[k] - m + 0.35f * input;
-            ++reverb.writePos[k];
-        }
+            const float inL = left[begin + i];
+            const float inR = right[begin + i];
 
-        const float even = 0.5f * (out[0] + out[2] + out[4] + out[6]);
-        const float odd = 0.5f * (out[1] + out[3] + out[5] + out[7]);
-        left[i] = (near * even + far * odd) * wetGain + inL * dryGain;
-        right[i] = (near * odd + far * even) * wetGain + inR * dryGain;
+            float out[reverbLines];
+            for (int k = 0; k < reverbLines; ++k)
+            {
+                const float delayed = lines[k][(reverb.writePos[k] - readOffset[k]) & reverbLineMask];
+                const float damped = (1.0f - h) * delayed + h * reverb.dampState[k];
+                reverb.dampState[k] = damped;
+                out[k] = damped * reverb.gain[k];
+            }
+
+            if (shifting)
+            {
+                out[2] = readShiftedTapAt (reverb.shifters[0], out[2], phases[0][i], sines[0][i]);
+                out[5] = readShiftedTapAt (reverb.shifters[1], out[5], phases[1][i], sines[1][i]);
+            }
+
+            float sum = 0.0f;
+            for (float value : out)
+                sum += value;
+            const float m = 0.25f * sum; // (I - 2/8 ones) x = x - sum / 4
+
+            for (int k = 0; k < reverbLines; ++k)
+            {
+                const float input = (k % 2 == 0) ? inL : inR;
+                lines[k][reverb.writePos[k] & reverbLineMask] = out[k] - m + 0.35f * input;
+                ++reverb.writePos[k];
+            }
+
+            const float even = 0.5f * (out[0] + out[2] + out[4] + out[6]);
+            const float odd = 0.5f * (out[1] + out[3] + out[5] + out[7]);
+            left[begin + i] = (near * even + far * odd) * wetGain + inL * dryGain;
+            right[begin + i] = (near * odd + far * even) * wetGain + inR * dryGain;
+        }
     }
 
     for (auto& pos : reverb.writePos)

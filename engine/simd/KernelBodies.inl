@@ -267,6 +267,37 @@ void phasorSteps (const float* hz, double scale, double* c, double* s, int n)
     }
 }
 
+// Turns `groupSize` vectors of phasors through the sub-block with their state in registers, adding
+// their weighted imaginary parts into the per-sample vector totals.
+template <int groupSize>
+inline void turnGroup (double* re, double* im, const double* c, const double* s, const double* a, int len, VD* totals)
+{
+    VD x[groupSize], y[groupSize];
+    for (int j = 0; j < groupSize; ++j)
+    {
+        x[j] = load<VD> (re + j * doubleLanes);
+        y[j] = load<VD> (im + j * doubleLanes);
+    }
+    for (int i = 0; i < len; ++i)
+    {
+        VD total = totals[i];
+        for (int j = 0; j < groupSize; ++j)
+        {
+            const VD cv = load<VD> (c + j * doubleLanes), sv = load<VD> (s + j * doubleLanes);
+            const VD ny = y[j] * cv + x[j] * sv;
+            x[j] = x[j] * cv - y[j] * sv;
+            y[j] = ny;
+            total += load<VD> (a + j * doubleLanes) * ny;
+        }
+        totals[i] = total;
+    }
+    for (int j = 0; j < groupSize; ++j)
+    {
+        store (re + j * doubleLanes, x[j]);
+        store (im + j * doubleLanes, y[j]);
+    }
+}
+
 void sumPartials (double* re, double* im, const double* c, const double* s, const float* amp, int count, int len,
                   double* sums)
 {
@@ -282,21 +313,23 @@ void sumPartials (double* re, double* im, const double* c, const double* s, cons
         sn[n] = s[n];
         a[n] = (double) amp[n];
     }
+    VD totals[most] {};
+    constexpr int group = 4;
+    for (int v = 0; v < vectors; v += group)
+    {
+        const int at = v * doubleLanes;
+        switch (vectors - v < group ? vectors - v : group)
+        {
+            case 1: turnGroup<1> (r + at, m + at, cs + at, sn + at, a + at, len, totals); break;
+            case 2: turnGroup<2> (r + at, m + at, cs + at, sn + at, a + at, len, totals); break;
+            case 3: turnGroup<3> (r + at, m + at, cs + at, sn + at, a + at, len, totals); break;
+            default: turnGroup<4> (r + at, m + at, cs + at, sn + at, a + at, len, totals); break;
+        }
+    }
     for (int i = 0; i < len; ++i)
     {
-        VD total {};
-        for (int v = 0; v < vectors; ++v)
-        {
-            const int at = v * doubleLanes;
-            const VD x = load<VD> (r + at), y = load<VD> (m + at);
-            const VD cv = load<VD> (cs + at), sv = load<VD> (sn + at);
-            const VD ny = y * cv + x * sv;
-            store (r + at, x * cv - y * sv);
-            store (m + at, ny);
-            total += load<VD> (a + at) * ny;
-        }
         double lanes[doubleLanes];
-        store (lanes, total);
+        store (lanes, totals[i]);
         double sum = 0.0;
         for (double lane : lanes)
             sum += lane;
@@ -613,8 +646,61 @@ void tuneLines (const LineTuningShared& shared, LineTunings& lines)
     }
 }
 
+// ---- Voices' output stage -------------------------------------------------------------------------
+
+void voiceOutputs (VoiceOutputs& v, float* outL, float* outR)
+{
+    constexpr int lanes = VoiceOutputs::lanes;
+    constexpr int vectors = lanes / floatLanes;
+    VF dcIn[vectors], dcOut[vectors], ic1[vectors], ic2[vectors], a1[vectors], a2[vectors], a3[vectors];
+    for (int j = 0; j < vectors; ++j)
+    {
+        dcIn[j] = load<VF> (v.dcIn + j * floatLanes);
+        dcOut[j] = load<VF> (v.dcOut + j * floatLanes);
+        ic1[j] = load<VF> (v.ic1 + j * floatLanes);
+        ic2[j] = load<VF> (v.ic2 + j * floatLanes);
+        a1[j] = load<VF> (v.a1 + j * floatLanes);
+        a2[j] = load<VF> (v.a2 + j * floatLanes);
+        a3[j] = load<VF> (v.a3 + j * floatLanes);
+    }
+    const int used = 2 * v.count;
+    for (int i = 0; i < v.len; ++i)
+    {
+        float out[lanes];
+        for (int j = 0; j < vectors; ++j)
+        {
+            // The DC blocker, then the trapezoidal state-variable low-pass.
+            const VF x = load<VF> (v.in[i] + j * floatLanes);
+            const VF y = x - dcIn[j] + 0.9995f * dcOut[j];
+            dcIn[j] = x;
+            dcOut[j] = y;
+            const VF d = y - ic2[j];
+            const VF band = a1[j] * ic1[j] + a2[j] * d;
+            const VF low = ic2[j] + a2[j] * ic1[j] + a3[j] * d;
+            ic1[j] = 2.0f * band - ic1[j];
+            ic2[j] = 2.0f * low - ic2[j];
+            store (out + j * floatLanes, load<VF> (v.gain[i] + j * floatLanes) * low);
+        }
+        float left = outL[i], right = outR[i];
+        for (int lane = 0; lane < used; lane += 2)
+        {
+            left += out[lane];
+            right += out[lane + 1];
+        }
+        outL[i] = left;
+        outR[i] = right;
+    }
+    for (int j = 0; j < vectors; ++j)
+    {
+        store (v.dcIn + j * floatLanes, dcIn[j]);
+        store (v.dcOut + j * floatLanes, dcOut[j]);
+        store (v.ic1 + j * floatLanes, ic1[j]);
+        store (v.ic2 + j * floatLanes, ic2[j]);
+    }
+}
+
 constexpr Kernels table()
 {
-    return { &softplusTail, &saturatorIntegrals, &phasorSteps, &sumPartials, &catmullRomRun, &sines, &tuneLines, &lineBlock };
+    return { &softplusTail, &saturatorIntegrals, &phasorSteps, &sumPartials, &catmullRomRun, &sines, &tuneLines, &voiceOutputs, &lineBlock };
 }
 } // namespace

@@ -61,6 +61,20 @@ struct LineTunings
     float loopLen[most], baseGain[most], loopGain[most];
 };
 
+// The output stage of the voices of a sub-block, side by side: lane 2 v + side holds voice v's left (0) or
+// right (1) side. In, per sample and lane, the lines' mix with the direct out and the volume times the
+// output gain; the output DC blockers' and low-pass filters' states (read and written) and coefficients.
+struct VoiceOutputs
+{
+    static constexpr int lanes = 16;
+    int len;   // 1..32
+    int count; // voices; lanes from 2 count on are spare
+    float in[32][lanes];
+    float gain[32][lanes];
+    float dcIn[lanes], dcOut[lanes], ic1[lanes], ic2[lanes];
+    float a1[lanes], a2[lanes], a3[lanes];
+};
+
 // The inner loops of the voices and effects, one table per instruction set. Every entry works on
 // plain arrays, allocates nothing and keeps no state, so any thread may call it.
 struct Kernels
@@ -90,6 +104,9 @@ struct Kernels
     // The tuning of `lines.count` lines: pitch, loop length, base gain and loop gain (see VoiceRender.cpp),
     // in single-precision lanes.
     void (*tuneLines) (const LineTuningShared& shared, LineTunings& lines);
+
+    // Runs the output stage of every voice and adds the voices, in order, into outL and outR.
+    void (*voiceOutputs) (VoiceOutputs& voices, float* outL, float* outR);
 
     // Renders one line over a sub-block whose taps all lie behind the samples it writes (see VoiceRender.cpp).
     void (*lineBlock) (LineBlock& line);

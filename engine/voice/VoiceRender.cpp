@@ -256,58 +256,68 @@ void renderLines (Voice& voice, const VoiceSetup& setup, const float* e, float* 
         renderLineBlock (voice.delayLines[l], l, setup.coupling ? &starts : nullptr, setup.line[l], setup, e, mix[l]);
     for (int i = 0; i < setup.len; ++i)
     {
-        float left = 0.0f, right = 0.0f;
-        for (int l = 0; l < k; ++l)
-        {
-            left += mix[l][i] * setup.line[l].panL;
-            right += mix[l][i] * setup.line[l].panR;
-        }
-        sumL[i] = left;
-        sumR[i] = right;
+        sumL[i] = mix[0][i] * setup.line[0].panL;
+        sumR[i] = mix[0][i] * setup.line[0].panR;
     }
+    for (int l = 1; l < k; ++l)
+        for (int i = 0; i < setup.len; ++i)
+        {
+            sumL[i] += mix[l][i] * setup.line[l].panL;
+            sumR[i] += mix[l][i] * setup.line[l].panR;
+        }
 }
 
 // ---- Output stage ----------------------------------------------------------------------------------
 
-// Direct out, the output DC blockers and the trapezoidal state-variable low-pass, then the volume.
-void outputStage (Voice& voice, const VoiceSetup& setup, const float* e, const float* vol, const float* sumL,
-                  const float* sumR, float* outL, float* outR)
+// A voice's lanes of the output stage: its lines' mix with the direct out, its volume, filter states and
+// coefficients. The stage itself (the output DC blockers, the trapezoidal state-variable low-pass and the
+// volume) runs for all voices at once in the kernel.
+void loadOutputLanes (const Voice& voice, const VoiceSetup& setup, const float* e, const float* vol, const float* sumL,
+                      const float* sumR, int v, VoiceOutputs& outputs)
 {
-    float dcIn[2], dcOut[2], ic1[2], ic2[2];
-    for (int side = 0; side < 2; ++side)
-    {
-        dcIn[side] = voice.outDcIn[side];
-        dcOut[side] = voice.outDcOut[side];
-        ic1[side] = voice.svfIc1[side];
-        ic2[side] = voice.svfIc2[side];
-    }
+    const int left = 2 * v, right = left + 1;
     for (int i = 0; i < setup.len; ++i)
     {
         const float dr = e[i] * setup.direct;
-        const float x[2] = { sumL[i] + dr, sumR[i] + dr };
-        float low[2];
-        for (int side = 0; side < 2; ++side)
-        {
-            const float y = x[side] - dcIn[side] + 0.9995f * dcOut[side];
-            dcIn[side] = x[side];
-            dcOut[side] = y;
-
-            const float d = y - ic2[side];
-            const float band = setup.a1 * ic1[side] + setup.a2 * d;
-            low[side] = ic2[side] + setup.a2 * ic1[side] + setup.a3 * d;
-            ic1[side] = 2.0f * band - ic1[side];
-            ic2[side] = 2.0f * low[side] - ic2[side];
-        }
-        outL[i] += vol[i] * setup.outGain * low[0];
-        outR[i] += vol[i] * setup.outGain * low[1];
+        outputs.in[i][left] = sumL[i] + dr;
+        outputs.in[i][right] = sumR[i] + dr;
+        outputs.gain[i][left] = outputs.gain[i][right] = vol[i] * setup.outGain;
     }
     for (int side = 0; side < 2; ++side)
     {
-        voice.outDcIn[side] = dcIn[side];
-        voice.outDcOut[side] = dcOut[side];
-        voice.svfIc1[side] = ic1[side];
-        voice.svfIc2[side] = ic2[side];
+        outputs.dcIn[left + side] = voice.outDcIn[side];
+        outputs.dcOut[left + side] = voice.outDcOut[side];
+        outputs.ic1[left + side] = voice.svfIc1[side];
+        outputs.ic2[left + side] = voice.svfIc2[side];
+        outputs.a1[left + side] = setup.a1;
+        outputs.a2[left + side] = setup.a2;
+        outputs.a3[left + side] = setup.a3;
     }
+}
+
+void storeOutputStates (Voice& voice, int v, const VoiceOutputs& outputs)
+{
+    for (int side = 0; side < 2; ++side)
+    {
+        voice.outDcIn[side] = outputs.dcIn[2 * v + side];
+        voice.outDcOut[side] = outputs.dcOut[2 * v + side];
+        voice.svfIc1[side] = outputs.ic1[2 * v + side];
+        voice.svfIc2[side] = outputs.ic2[2 * v + side];
+    }
+}
+
+// Spare lanes run on zeros.
+void clearSpareLanes (VoiceOutputs& outputs)
+{
+    const int first = 2 * outputs.count;
+    const int spare = VoiceOutputs::lanes - first;
+    for (int i = 0; i < outputs.len; ++i)
+    {
+        std::fill_n (outputs.in[i] + first, spare, 0.0f);
+        std::fill_n (outputs.gain[i] + first, spare, 0.0f);
+    }
+    for (float* lanes : { outputs.dcIn, outputs.dcOut, outputs.ic1, outputs.ic2, outputs.a1, outputs.a2, outputs.a3 })
+        std::fill_n (lanes + first, spare, 0.0f);
 }
 
 void finishBlock (Voice& voice, int k)
@@ -333,6 +343,9 @@ void renderVoiceGroup (Voice* const* voices, int count, const SubBlock& block, f
     VoiceSetup setups[numVoices];
     setUpVoices (voices, count, block, rngState, setups);
 
+    VoiceOutputs outputs;
+    outputs.len = block.len;
+    outputs.count = count;
     for (int v = 0; v < count; ++v)
     {
         Voice& voice = *voices[v];
@@ -343,8 +356,15 @@ void renderVoiceGroup (Voice* const* voices, int count, const SubBlock& block, f
 
         float sumL[subBlockLength], sumR[subBlockLength];
         renderLines (voice, setup, e, sumL, sumR);
-        outputStage (voice, setup, e, vol, sumL, sumR, outL, outR);
-        finishBlock (voice, setup.lines);
+        loadOutputLanes (voice, setup, e, vol, sumL, sumR, v, outputs);
+    }
+    clearSpareLanes (outputs);
+    kernels().voiceOutputs (outputs, outL, outR);
+
+    for (int v = 0; v < count; ++v)
+    {
+        storeOutputStates (*voices[v], v, outputs);
+        finishBlock (*voices[v], setups[v].lines);
     }
 }
 
