@@ -50,7 +50,7 @@ inline VD splat (double x) { return VD {} + x; }
 inline VF splat (float x) { return VF {} + x; }
 
 // Whether any or every lane of a comparison holds.
-inline bool anyLane (VL mask)
+inline bool anyDoubleLane (VL mask)
 {
 #if LRO_SIMD_LEVEL == 3
     return _mm512_test_epi64_mask ((__m512i) mask, (__m512i) mask) != 0;
@@ -61,7 +61,7 @@ inline bool anyLane (VL mask)
 #endif
 }
 
-inline bool allLanes (VL mask)
+inline bool allDoubleLanes (VL mask)
 {
 #if LRO_SIMD_LEVEL == 3
     return _mm512_test_epi64_mask ((__m512i) mask, (__m512i) mask) == 0xff;
@@ -72,7 +72,7 @@ inline bool allLanes (VL mask)
 #endif
 }
 
-inline bool allLanes (VI mask)
+inline bool allFloatLanes (VI mask)
 {
 #if LRO_SIMD_LEVEL == 3
     return _mm512_test_epi32_mask ((__m512i) mask, (__m512i) mask) == 0xffff;
@@ -163,7 +163,7 @@ void softplusTail (const double* u, double* out, int n)
 inline VD logCoshV (VD a)
 {
     const VD u = a < 0.0 ? -a : a;
-    if (allLanes (u <= 0.5))
+    if (allDoubleLanes ((VL) (u <= 0.5)))
     {
         constexpr double c[11] = { 0.5, -0.08333333333333322, 0.02222222222220464, -0.0067460317449306514,
                                    0.0021869488181796267, -0.0007386022938034345, 0.0002565727173183133,
@@ -383,7 +383,7 @@ inline void tapRun (const float* ring, int32_t writePos, float start, float incr
         // Mostly the read moves on by exactly one sample per sample: then the four points of all lanes
         // are four overlapping runs of the ring, read without a gather.
         const int32_t first = (q[0] - 1) & ringMask;
-        if (first + floatLanes + 3 <= ringMask + 1 && allLanes (q == offset + q[0]))
+        if (first + floatLanes + 3 <= ringMask + 1 && allFloatLanes ((VI) (q == offset + q[0])))
         {
             x0 = load<VF> (ring + first);
             x1 = load<VF> (ring + first + 1);
@@ -464,7 +464,7 @@ void lineBlock (LineBlock& line)
         const VD step = v - prevIn;
         const VL near = (step < 0.0 ? -step : step) <= saturatorMinStep;
         VD a = saturatorQuotient (load<VD> (integral + i + 1), load<VD> (integral + i), v, prevIn);
-        if (anyLane (near))
+        if (anyDoubleLane (near))
         {
             const VD vm = 0.5 * (v + prevIn);
             a = near ? saturatorMidpoint (tanhV (vm * shape.drive + shape.bite), vm, shape) : a;

@@ -46,6 +46,10 @@ struct DelayLine
     // Next write index. It counts up from 0 after a clear and, once the whole ring has been written,
     // folds back into lineLength..2 * lineLength - 1, so it also says how much of the ring holds sound.
     int32_t writePos = 0;
+    // A clear zeroes only what a new note reads first; until the note's own writes reach it,
+    // [writePos, staleEnd) may still hold an earlier note's sound, zeroed as the note's reads come near
+    // (keepReadsClean). Beyond staleEnd the ring is zero or the note's own.
+    int32_t staleEnd = 0;
     float lossState = 0.0f;
     float dcPrevIn = 0.0f;
     float dcOut = 0.0f;
@@ -144,7 +148,15 @@ float driftFollow (float dt, float rate);
 // stepDrift with the step's driftFollow (dt, rate) already known.
 float stepDrift (DriftGenerator& drift, float dt, float rate, float follow, uint32_t& rngState);
 
-// Empties a line: only the samples written since it was last cleared can be non-zero.
+// Empties a line: its reads see zeros until its own writes replace them, once keepReadsClean has been
+// told how deep they reach.
 void clearDelayLine (DelayLine& line);
+
+// Zeroes what an earlier note left where a read `depth` samples behind the write position could reach.
+void keepReadsClean (DelayLine& line, float depth);
+
+// How deep a voice's lines read as zeros or its own sound at least, whatever its taps: four periods of
+// its note (what the display shows of the newest voice), 256 to 4096 samples.
+float cleanDepth (const Voice& voice);
 
 } // namespace Lro

@@ -53,14 +53,46 @@ void silenceVoices (VoiceEngine& engine)
         voice.active = voice.gate = false;
 }
 
+// Zeroes the stale part of [from, staleEnd): stale samples lie below staleEnd and at or above writePos.
+void zeroStale (DelayLine& line, int from)
+{
+    from = std::max (from, std::max (line.writePos, 0));
+    if (from < line.staleEnd)
+    {
+        std::fill (line.buffer.begin() + from, line.buffer.begin() + line.staleEnd, 0.0f);
+        line.staleEnd = from;
+    }
+}
+
+// Zeroing the whole ring at a note-on (three of them per voice) made a chord's first block cost several
+// steady blocks; a note reads only a few thousand samples back, so the rest is zeroed only if it is read
+// before the note's own writes replace it.
 void clearDelayLine (DelayLine& line)
 {
     const int written = std::min (std::max (line.writePos, 0), lineLength);
-    std::fill (line.buffer.begin(), line.buffer.begin() + written, 0.0f);
+    line.staleEnd = std::max (line.staleEnd, written);
     line.writePos = 0;
     line.lossState = line.dcPrevIn = line.dcOut = 0.0f;
     line.satPrevIn = line.satPrevF = 0.0;
     line.primed = false;
+}
+
+void keepReadsClean (DelayLine& line, float depth)
+{
+    if (line.writePos >= line.staleEnd || ! (depth < (float) lineLength))
+    {
+        if (line.writePos < line.staleEnd)
+            zeroStale (line, 0); // a read deeper than the ring wraps onto the note's own samples
+        return;
+    }
+    // Reads reach back to writePos - depth, which below 0 wraps to the ring's end.
+    zeroStale (line, line.writePos + lineLength - (int) depth - 1);
+}
+
+float cleanDepth (const Voice& voice)
+{
+    const float keyHz = 440.0f * std::exp2 ((float) (voice.note - 69) / 12.0f);
+    return std::clamp (4.0f * voice.sampleRate / keyHz, 256.0f, 4096.0f);
 }
 
 void noteOn (VoiceEngine& engine, const float* params, int note, float velocity)
@@ -77,6 +109,7 @@ void noteOn (VoiceEngine& engine, const float* params, int note, float velocity)
     for (auto& line : voice.delayLines)
     {
         clearDelayLine (line);
+        keepReadsClean (line, cleanDepth (voice));
         line.detuneRand = 2.0f * nextRandom (engine.rngState) - 1.0f;
     }
 

@@ -235,6 +235,12 @@ void renderLinesPerSample (Voice& voice, const VoiceSetup& setup, const float* e
 void renderLines (Voice& voice, const VoiceSetup& setup, const float* e, float* sumL, float* sumR)
 {
     const int k = setup.lines;
+    // Coupling reads every line as deep as any of the voice's taps; Catmull-Rom reaches two samples further.
+    float deepest = cleanDepth (voice) - 3.0f;
+    for (int l = 0; l < k; ++l)
+        deepest = std::max ({ deepest, setup.line[l].longestTap, setup.line[l].tapStart[0], setup.line[l].loopLen });
+    for (int l = 0; l < k; ++l)
+        keepReadsClean (voice.delayLines[l], deepest + 3.0f);
     bool blockwise = true;
     for (int l = 0; l < k && blockwise; ++l)
         blockwise = readsOnlyOlderSamples (setup.line[l], setup.len);

@@ -163,7 +163,16 @@ TEST (VoiceDriver, ShapeLfosAdvancePerSubBlock)
     EXPECT_NEAR (engine->lfoAPhase, 0.201f * (1.0f + 10.0f / 32.0f), 0.001f);
 }
 
-TEST (VoiceLines, DroppedLinesAreClearedAndOnlyWrittenMemoryIsZeroed)
+// Largest magnitude a line has written since it was cleared (its whole ring once the index has folded).
+float writtenPeak (const Lro::DelayLine& line)
+{
+    float peak = 0.0f;
+    for (int i = 0; i < std::min (line.writePos, Lro::lineLength); ++i)
+        peak = std::max (peak, std::abs (line.buffer[(size_t) i]));
+    return peak;
+}
+
+TEST (VoiceLines, DroppedLinesAreClearedAndComeBackSilent)
 {
     auto engine = std::make_unique<Lro::VoiceEngine>();
     Params params = defaultParams();
@@ -180,15 +189,49 @@ TEST (VoiceLines, DroppedLinesAreClearedAndOnlyWrittenMemoryIsZeroed)
     {
         EXPECT_FALSE (voice.delayLines[l].primed);
         EXPECT_EQ (voice.delayLines[l].writePos, 0);
-        EXPECT_EQ (ringPeak (voice.delayLines[l]), 0.0f);
     }
 
-    // A re-struck voice starts from silent lines.
-    Lro::noteOn (*engine, params.data(), 62, 1.0f);
-    Lro::silenceVoices (*engine);
-    Lro::noteOn (*engine, params.data(), 64, 1.0f);
-    for (const auto& line : engine->voices[0].delayLines)
-        EXPECT_EQ (ringPeak (line), 0.0f);
+    // The strike has long gone and nothing couples the lines: the returning ones carry nothing.
+    params[Row::lines] = 3.0f;
+    render (*engine, params, shape, 4800);
+    for (int l : { 1, 2 })
+        EXPECT_EQ (writtenPeak (voice.delayLines[l]), 0.0f) << "line " << l;
+}
+
+// A voice struck again reads nothing of its earlier notes, however deep its taps reach and however
+// full its rings were: without excitation it stays exactly silent.
+TEST (VoiceLines, AReStruckVoiceReadsOnlySilence)
+{
+    for (float sampleRate : { 48000.0f, 96000.0f })
+        for (bool folded : { false, true })
+        {
+            auto engine = std::make_unique<Lro::VoiceEngine>();
+            Lro::prepareVoices (*engine, sampleRate);
+            Params loud = defaultParams();
+            const auto shape = defaultShape();
+            Lro::noteOn (*engine, loud.data(), 84, 1.0f);
+            if (folded)
+                for (auto& line : engine->voices[0].delayLines)
+                    line.writePos = (1 << 30) - Lro::lineLength;
+            render (*engine, loud, shape, (int) (0.8f * sampleRate)); // the rings fill with sound
+            ASSERT_GT (ringPeak (engine->voices[0].delayLines[0]), 0.01f);
+            Lro::silenceVoices (*engine);
+
+            Params mute = loud;
+            mute[Row::otLevel] = 0.0f;
+            mute[Row::noise] = 0.0f;
+            mute[Row::tunnel] = 50.0f; // taps 2..4 at the far end of the longest tunnel
+            for (int row : { Row::tune2, Row::tune3, Row::tune4 })
+                mute[row] = 5.0f;
+            Lro::noteOn (*engine, mute.data(), 12, 1.0f); // the longest loop
+            const auto out = render (*engine, mute, shape, (int) (0.3f * sampleRate));
+            float outPeak = 0.0f;
+            for (size_t i = 0; i < out.left.size(); ++i)
+                outPeak = std::max ({ outPeak, std::abs (out.left[i]), std::abs (out.right[i]) });
+            EXPECT_EQ (outPeak, 0.0f) << sampleRate << (folded ? " folded" : "");
+            for (const auto& line : engine->voices[0].delayLines)
+                EXPECT_EQ (writtenPeak (line), 0.0f) << sampleRate << (folded ? " folded" : "");
+        }
 }
 
 TEST (VoiceLines, LongNotesKeepTheirPhaseAfterTheWriteIndexFolds)
@@ -209,12 +252,6 @@ TEST (VoiceLines, LongNotesKeepTheirPhaseAfterTheWriteIndexFolds)
     EXPECT_TRUE (a.left == b.left && a.right == b.right);
     EXPECT_GE (engineB->voices[0].delayLines[0].writePos, Lro::lineLength);
     EXPECT_LT (engineB->voices[0].delayLines[0].writePos, 2 * Lro::lineLength);
-
-    // After the fold the whole ring counts as written, so a new note clears all of it.
-    Lro::silenceVoices (*engineB);
-    Lro::noteOn (*engineB, params.data(), 60, 1.0f);
-    for (const auto& line : engineB->voices[0].delayLines)
-        EXPECT_EQ (ringPeak (line), 0.0f);
 }
 
 } // namespace
