@@ -122,8 +122,8 @@ TEST (NonFiniteValues, ANonFiniteBlockLeavesAsSilenceAndTheNextNoteSoundsAgain)
         AllocationProbe probe;
         host.run (256);
         EXPECT_EQ (probe.count(), 0u);
-        EXPECT_EQ (host.buffer.getMagnitude (0, 256), 0.0f) << "block " << b;
-        EXPECT_EQ (host.buffer.getMagnitude (1, 256), 0.0f) << "block " << b;
+        EXPECT_EQ (host.buffer.getMagnitude (0, 0, 256), 0.0f) << "block " << b;
+        EXPECT_EQ (host.buffer.getMagnitude (1, 0, 256), 0.0f) << "block " << b;
         for (const auto& voice : host->engine.voices)
             EXPECT_FALSE (voice.active);
     }
