@@ -1,5 +1,6 @@
 #include "BenchSupport.h"
 #include "engine/simd/Kernels.h"
+#include "engine/voice/LoopResponse.h"
 
 #include <cmath>
 #include <vector>
@@ -68,8 +69,7 @@ void BM_KernelTuneLines (benchmark::State& state)
     shared.dcPole = 1.0f - 10.0f * 3.14159265f / 48000.0f;
     shared.heldDecayLog2 = -3.0f * 3.3219281f / (30.0f * 48000.0f);
     shared.releasedDecayLog2 = -3.0f * 3.3219281f / (0.6f * 48000.0f);
-    shared.heldRadiusLog2 = shared.heldDecayLog2 / 2.0f;
-    shared.heldPeak = 1.0f;
+    shared.heldCircle = Lro::makeLoopCircleCurve (shared.damp, shared.dcPole, 60.0f, 48000.0f);
     shared.releasedRadiusLog2 = shared.releasedDecayLog2;
     shared.releasedPeak = 1.0f;
     Lro::LineTunings lines {};

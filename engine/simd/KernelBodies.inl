@@ -580,9 +580,9 @@ inline VF atan2F (VF y, VF x)
 
 // ---- Lines' tuning ---------------------------------------------------------------------------------
 
-// How much longer than its nominal delay a Catmull-Rom read behaves at w, in samples, t (0..1) past the
-// older of its two middle samples: the phase of its weights' response, against t.
-inline VF interpolatorDelayError (VF t, VF w, VF cosW, VF sinW, VF cos2W, VF sin2W)
+// The response of a Catmull-Rom read at w, t (0..1) past the older of its two middle samples, relative to
+// that sample.
+inline void interpolatorResponse (VF t, VF cosW, VF sinW, VF cos2W, VF sin2W, VF& re, VF& im)
 {
     const VF t2 = t * t;
     const VF t3 = t2 * t;
@@ -590,9 +590,48 @@ inline VF interpolatorDelayError (VF t, VF w, VF cosW, VF sinW, VF cos2W, VF sin
     const VF c1 = 1.0f - 2.5f * t2 + 1.5f * t3;
     const VF c2 = 0.5f * t + 2.0f * t2 - 1.5f * t3;
     const VF c3 = -0.5f * t2 + 0.5f * t3;
-    const VF re = c1 + (c0 + c2) * cosW + c3 * cos2W;
-    const VF im = (c2 - c0) * sinW + c3 * sin2W;
-    return t - atan2F (im, re) / w;
+    re = c1 + (c0 + c2) * cosW + c3 * cos2W;
+    im = (c2 - c0) * sinW + c3 * sin2W;
+}
+
+// Where a read of delay `length` falls between its samples.
+inline VF readFraction (VF length)
+{
+    const VF fraction = length - __builtin_convertvector (__builtin_convertvector (length, VI), VF);
+    return fraction > 0.0f ? 1.0f - fraction : splat (0.0f);
+}
+
+// A loop's magnitude curve (Kernels.h) at S = sin^2 (w / 2).
+inline VF circleCurve (const LoopCircleCurve& c, VF s)
+{
+    return c.k * (c.e0 + c.e1 * s) / ((c.n0 + c.n1 * s) * (c.m0 + c.m1 * s));
+}
+
+// The highest gain at which every mode of a held loop of delay `length` still decays within the
+// curve's circle. The modes are the fundamental at w, the harmonics from about 2 w up, and a low mode
+// that the DC blocker's phase lead creates near w = 0; between them no mode crosses the circle.
+//  - Harmonics: the loudest point of the curve from 1.5 w to Nyquist.
+//  - The low mode sits where the loop's delay D (the length and the loss filter's) matches the
+//    blocker's lead, w D = atan((1 - pole) / w) at most, so below w^2 = (1 - pole) / D; the curve rises
+//    there, so its value at that bound (or at its peak, if lower) bounds the mode's. D is taken a sample
+//    short for the approximations of the blocker near z = 1.
+//  - The read's own magnitude is at most 1 and is left out.
+inline VF heldGainLimit (const LineTuningShared& shared, VF length, VF w)
+{
+    const LoopCircleCurve& c = shared.heldCircle;
+    VF sinThreeQuarter, unused;
+    sinCosF (0.75f * w, sinThreeQuarter, unused);
+    const VF harmonicS = sinThreeQuarter * sinThreeQuarter;
+    VF harmonic = harmonicS <= c.peakS ? splat (c.peak) : circleCurve (c, harmonicS);
+    harmonic = harmonic > c.nyquist ? harmonic : splat (c.nyquist);
+
+    const float dampDelay = shared.damp / (1.0f - shared.damp);
+    VF lowS = (1.0f - shared.dcPole) / (4.0f * (length + dampDelay - 1.0f));
+    lowS = lowS < c.peakS ? lowS : splat (c.peakS);
+    const VF low = circleCurve (c, lowS);
+
+    const VF loudest = harmonic > low ? harmonic : low;
+    return exp2F ((length + 1.0f) * c.radiusLog2) / sqrtF (loudest);
 }
 
 void tuneLines (const LineTuningShared& shared, LineTunings& lines)
@@ -612,25 +651,31 @@ void tuneLines (const LineTuningShared& shared, LineTunings& lines)
         // The loss filter's lag and magnitude, and the DC blocker's lead (written without cancellation
         // near w = 0).
         const VF lossLag = atan2F (damp * sinW, 1.0f - damp * cosW);
-        const VF lossMagnitude = (1.0f - damp) / sqrtF (1.0f - 2.0f * damp * cosW + damp * damp);
+        const VF lossMagnitude = (1.0f - damp) / sqrtF ((1.0f - damp) * (1.0f - damp) + 4.0f * damp * sinHalf * sinHalf);
         const VF dcLead = atan2F ((1.0f - pole) * sinW, (1.0f + pole) * 2.0f * sinHalf * sinHalf);
 
         // The period less the filters' net lag, less the read's own delay error: two fixed-point steps,
         // since the error changes little with the length's own fraction.
         const VF untuned = period - (lossLag - dcLead) / w;
         VF length = untuned;
+        VF re, im;
         for (int step = 0; step < 2; ++step)
         {
-            const VF fraction = length - __builtin_convertvector (__builtin_convertvector (length, VI), VF);
-            const VF t = fraction > 0.0f ? 1.0f - fraction : splat (0.0f);
-            length = untuned - interpolatorDelayError (t, w, cosW, sinW, cos2W, sin2W);
+            const VF t = readFraction (length);
+            interpolatorResponse (t, cosW, sinW, cos2W, sin2W, re, im);
+            length = untuned - (t - atan2F (im, re) / w);
         }
         const VF loopLen = length > 3.0f ? length : splat (3.0f);
 
-        // Gain per trip that decays 60 dB in the sustain time, corrected for the loss filter, within the
-        // limit that keeps every mode decaying; edge raises it toward 1.025.
-        const VF decayGain = exp2F (period * shared.heldDecayLog2) / lossMagnitude;
-        const VF heldLimit = exp2F (loopLen * shared.heldRadiusLog2) / shared.heldPeak;
+        // Gain per trip that decays the fundamental 60 dB in the sustain time: the decay over the
+        // period, corrected for what the loss filter, the DC blocker and the read take from the
+        // fundamental on every trip. Within the limit that keeps every mode decaying; edge raises it
+        // toward 1.025.
+        interpolatorResponse (readFraction (loopLen), cosW, sinW, cos2W, sin2W, re, im);
+        const VF halfSquare = sinHalf * sinHalf;
+        const VF dcMagnitude = 2.0f * absF (sinHalf) / sqrtF ((1.0f - pole) * (1.0f - pole) + 4.0f * pole * halfSquare);
+        const VF decayGain = exp2F (period * shared.heldDecayLog2) / (lossMagnitude * dcMagnitude * sqrtF (re * re + im * im));
+        const VF heldLimit = heldGainLimit (shared, loopLen, w);
         const VF baseGain = decayGain < heldLimit ? decayGain : heldLimit;
         const VF heldGain = baseGain + (1.025f - baseGain) * shared.edgeShape;
 

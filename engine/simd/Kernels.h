@@ -38,6 +38,17 @@ struct LineBlock
     float* mix;              // len values out: the mean of the four taps
 };
 
+// The squared small-signal magnitude |loss filter x DC blocker|^2 of a loop on the circle of radius
+// 2^radiusLog2, as a function of S = sin^2 (w / 2): k (e0 + e1 S) / ((n0 + n1 S) (m0 + m1 S)). Its
+// largest value, `peak`, lies at S = peakS (at Nyquist, S = 1, where the curve only rises); `nyquist` is
+// its value there.
+struct LoopCircleCurve
+{
+    float k, e0, e1, n0, n1, m0, m1;
+    float peakS, peak, nyquist;
+    float radiusLog2;
+};
+
 // What tuning the lines of a sub-block needs besides their pitch; every voice shares it, since the voices
 // share the parameters and the sample rate.
 struct LineTuningShared
@@ -45,8 +56,9 @@ struct LineTuningShared
     float sampleRate, damp, dcPole, edgeShape;
     float heldDecayLog2;     // log2 of the per-sample factor that decays 60 dB in the sustain time
     float releasedDecayLog2; // the same for 0.6 s
-    // Gain limits radius^delay / peak (LoopResponse.h), the radius as its log2.
-    float heldRadiusLog2, heldPeak;
+    // Held: every mode of the loop must decay within twice the sustain time, on this circle.
+    LoopCircleCurve heldCircle;
+    // Released: the gain limit radius^delay / peak (LoopResponse.h), the radius as its log2.
     float releasedRadiusLog2, releasedPeak;
 };
 

@@ -1,60 +1,12 @@
 #include "engine/voice/LoopResponse.h"
 
+#include "engine/simd/Kernels.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace Lro
 {
-
-LoopAngle makeLoopAngle (float w)
-{
-    return { w, std::cos (w), std::sin (w), std::cos (2.0f * w), std::sin (2.0f * w), std::sin (0.5f * w) };
-}
-
-float lossPhase (float damp, const LoopAngle& angle)
-{
-    return std::atan2 (damp * angle.sinW, 1.0f - damp * angle.cosW);
-}
-
-float lossMagnitude (float damp, const LoopAngle& angle)
-{
-    return (1.0f - damp) / std::sqrt (1.0f - 2.0f * damp * angle.cosW + damp * damp);
-}
-
-float dcBlockerPhaseLead (float pole, const LoopAngle& angle)
-{
-    // arg of (1 - e^-jw)(1 - pole e^jw), written without cancellation near w = 0.
-    const float half = angle.sinHalfW;
-    return std::atan2 ((1.0f - pole) * angle.sinW, (1.0f + pole) * 2.0f * half * half);
-}
-
-float interpolatorDelayError (float t, const LoopAngle& angle)
-{
-    // Weights of the samples one before, at, one after and two after the read's integer position.
-    const float t2 = t * t;
-    const float t3 = t2 * t;
-    const float c0 = -0.5f * t + t2 - 0.5f * t3;
-    const float c1 = 1.0f - 2.5f * t2 + 1.5f * t3;
-    const float c2 = 0.5f * t + 2.0f * t2 - 1.5f * t3;
-    const float c3 = -0.5f * t2 + 0.5f * t3;
-    const float re = c1 + (c0 + c2) * angle.cosW + c3 * angle.cos2W;
-    const float im = (c2 - c0) * angle.sinW + c3 * angle.sin2W;
-    return t - std::atan2 (im, re) / angle.w;
-}
-
-float tunedLoopLength (float period, float filterLag, const LoopAngle& angle)
-{
-    const float untuned = period - filterLag / angle.w;
-    float length = untuned;
-    // Two fixed-point steps: the read's error changes little with the length's own fraction.
-    for (int step = 0; step < 2; ++step)
-    {
-        const float fraction = length - std::floor (length);
-        const float t = fraction > 0.0f ? 1.0f - fraction : 0.0f;
-        length = untuned - interpolatorDelayError (t, angle);
-    }
-    return length;
-}
 
 float peakLoopMagnitude (float damp, float pole, float radius)
 {
@@ -96,6 +48,45 @@ LoopLimit makeLoopLimit (float damp, float pole, float decaySeconds, float sampl
 float limitLoopGain (float gain, float delay, const LoopLimit& limit)
 {
     return std::min (gain, std::pow (limit.radius, delay) / limit.peak);
+}
+
+LoopCircleCurve makeLoopCircleCurve (float damp, float pole, float decaySeconds, float sampleRate)
+{
+    // On z = radius e^jw: |1 - x/z|^2 = (1 - x/radius)^2 + 4 (x/radius) S, for the loss filter's
+    // denominator (x = damp), the DC blocker's numerator (x = 1) and its denominator (x = pole). Double
+    // precision: the terms near w = 0 differ by parts in 10^6.
+    const double radiusLog2 = -3.0 * 3.32192809488736234787 / ((double) decaySeconds * (double) sampleRate);
+    const double inverse = std::exp2 (-radiusLog2);
+    const double d = (double) damp * inverse, p = (double) pole * inverse;
+    const double k = (1.0 - (double) damp) * (1.0 - (double) damp);
+    const double e0 = (1.0 - inverse) * (1.0 - inverse), e1 = 4.0 * inverse;
+    const double n0 = (1.0 - d) * (1.0 - d), n1 = 4.0 * d;
+    const double m0 = (1.0 - p) * (1.0 - p), m1 = 4.0 * p;
+    auto curve = [&] (double s) { return k * (e0 + e1 * s) / ((n0 + n1 * s) * (m0 + m1 * s)); };
+
+    // Where d/dS log of the curve is 0: e1 n1 m1 S^2 + 2 e0 n1 m1 S - (e1 n0 m0 - e0 (n1 m0 + m1 n0)) = 0,
+    // one root above 0. Without damping the curve rises all the way to Nyquist.
+    double peakS = 1.0;
+    if (n1 > 0.0)
+    {
+        const double a = e1 * n1 * m1, b = e0 * n1 * m1, c = e1 * n0 * m0 - e0 * (n1 * m0 + m1 * n0);
+        const double root = (-b + std::sqrt (std::max (0.0, b * b + a * c))) / a;
+        peakS = std::clamp (root, 0.0, 1.0);
+    }
+
+    LoopCircleCurve result;
+    result.k = (float) k;
+    result.e0 = (float) e0;
+    result.e1 = (float) e1;
+    result.n0 = (float) n0;
+    result.n1 = (float) n1;
+    result.m0 = (float) m0;
+    result.m1 = (float) m1;
+    result.peakS = (float) peakS;
+    result.peak = (float) std::max (curve (peakS), curve (1.0));
+    result.nyquist = (float) curve (1.0);
+    result.radiusLog2 = (float) radiusLog2;
+    return result;
 }
 
 } // namespace Lro

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/simd/Kernels.h"
 #include "engine/voice/LoopResponse.h"
 #include "engine/voice/Memo.h"
 #include "engine/voice/PartialBank.h"
@@ -72,7 +73,7 @@ struct LinePans
 // Set-up values of a voice that depend only on slowly changing inputs.
 struct SetupMemo
 {
-    Memo<4, LoopLimit> heldLimit;     // damp, DC pole, decay time, sample rate
+    Memo<4, LoopCircleCurve> heldCircle; // damp, DC pole, decay time, sample rate
     Memo<3, LoopLimit> releasedLimit; // damp, DC pole, sample rate
     Memo<2, float> driftFollow;       // step, rate
     Memo<2, LinePans> pans;           // line count, line width

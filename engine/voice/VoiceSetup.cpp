@@ -113,32 +113,6 @@ void drawVoice (Voice& voice, const SubBlock& block, uint32_t& rngState, VoiceSe
             setup.whiteNoise[i] = 2.0f * nextRandom (rngState) - 1.0f;
 }
 
-// The values the lines' tuning shares, from the parameters and the sample rate.
-LineTuningShared tuningShared (Voice& voice, const float* params)
-{
-    const float sr = voice.sampleRate;
-    LineTuningShared shared {};
-    shared.sampleRate = sr;
-    shared.damp = params[Row::damp];
-    shared.dcPole = 1.0f - 10.0f * pi / sr; // a 5 Hz DC blocker
-    shared.edgeShape = std::pow (params[Row::edge], 1.5f);
-    const float t60 = std::max (0.05f, params[Row::t60]);
-    shared.heldDecayLog2 = (float) (-3.0 * log2Of10 / ((double) t60 * (double) sr));
-    shared.releasedDecayLog2 = (float) (-3.0 * log2Of10 / (0.6 * (double) sr));
-
-    // Where the loss filter's low-frequency gain and the DC blocker's lead would let a low mode grow, the
-    // gain is lowered until every mode dies within twice t60 while held, and within 0.6 s once released.
-    SetupMemo& memo = voice.memo;
-    const LoopLimit& held = memo.heldLimit.get ({ shared.damp, shared.dcPole, 2.0f * t60, sr },
-                                                [&] { return makeLoopLimit (shared.damp, shared.dcPole, 2.0f * t60, sr); });
-    const LoopLimit& released = memo.releasedLimit.get ({ shared.damp, shared.dcPole, sr },
-                                                        [&] { return makeLoopLimit (shared.damp, shared.dcPole, 0.6f, sr); });
-    shared.heldRadiusLog2 = (float) std::log2 ((double) held.radius);
-    shared.heldPeak = held.peak;
-    shared.releasedRadiusLog2 = (float) std::log2 ((double) released.radius);
-    shared.releasedPeak = released.peak;
-    return shared;
-}
 
 // Tap delays of line l, from its loop length, the tap voltages and their slew.
 void setUpTaps (DelayLine& line, int l, const float* params, const VoiceSetup& voice, const SubBlock& block,
@@ -290,6 +264,28 @@ void finishVoice (Voice& voice, const SubBlock& block, const LineTuningShared& s
 }
 } // namespace
 
+LineTuningShared lineTuningShared (const float* params, float sampleRate, SetupMemo* memo)
+{
+    const float sr = sampleRate;
+    LineTuningShared shared {};
+    shared.sampleRate = sr;
+    shared.damp = params[Row::damp];
+    shared.dcPole = 1.0f - 10.0f * pi / sr; // a 5 Hz DC blocker
+    shared.edgeShape = std::pow (params[Row::edge], 1.5f);
+    const float t60 = std::max (0.05f, params[Row::t60]);
+    shared.heldDecayLog2 = (float) (-3.0 * log2Of10 / ((double) t60 * (double) sr));
+    shared.releasedDecayLog2 = (float) (-3.0 * log2Of10 / (0.6 * (double) sr));
+
+    // Held, every mode of a loop dies within twice t60; once released, within 0.6 s.
+    auto heldCircle = [&] { return makeLoopCircleCurve (shared.damp, shared.dcPole, 2.0f * t60, sr); };
+    auto releasedLimit = [&] { return makeLoopLimit (shared.damp, shared.dcPole, 0.6f, sr); };
+    shared.heldCircle = memo != nullptr ? memo->heldCircle.get ({ shared.damp, shared.dcPole, 2.0f * t60, sr }, heldCircle) : heldCircle();
+    const LoopLimit released = memo != nullptr ? memo->releasedLimit.get ({ shared.damp, shared.dcPole, sr }, releasedLimit) : releasedLimit();
+    shared.releasedRadiusLog2 = (float) std::log2 ((double) released.radius);
+    shared.releasedPeak = released.peak;
+    return shared;
+}
+
 void setUpVoices (Voice* const* voices, int count, const SubBlock& block, uint32_t& rngState, VoiceSetup* setups)
 {
     LineTunings tunings;
@@ -308,7 +304,7 @@ void setUpVoices (Voice* const* voices, int count, const SubBlock& block, uint32
     }
 
     // The voices share the parameters and the sample rate, so their lines share these values.
-    const LineTuningShared shared = tuningShared (*voices[0], block.params);
+    const LineTuningShared shared = lineTuningShared (block.params, voices[0]->sampleRate, &voices[0]->memo);
     kernels().tuneLines (shared, tunings);
 
     for (int v = 0; v < count; ++v)

@@ -61,6 +61,10 @@ struct SubBlock
     float bendCents;
 };
 
+// What the lines' tuning (Kernels::tuneLines) shares, from the parameters and the sample rate; a memo,
+// if given, keeps what depends on the slower ones.
+LineTuningShared lineTuningShared (const float* params, float sampleRate, SetupMemo* memo);
+
 // Sets up `count` voices for one sub-block, in voice order as far as the random draws go; the lines of
 // all of them are tuned together.
 void setUpVoices (Voice* const* voices, int count, const SubBlock& block, uint32_t& rngState, VoiceSetup* setups);

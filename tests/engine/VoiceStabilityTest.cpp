@@ -14,6 +14,9 @@ namespace Row = Lro::Row;
 
 constexpr float twoPi = 6.28318530717958647692f;
 
+// Magnitude of the loss filter at w.
+float lossMagnitude (float damp, float w) { return (1.0f - damp) / std::sqrt (1.0f - 2.0f * damp * std::cos (w) + damp * damp); }
+
 // Linear model of one loop: integer delay, loss filter, DC blocker and gain. After an impulse, returns
 // the loop's peak over the last tenth of `total` samples divided by its peak over the second tenth.
 double modelGrowth (int note, float sampleRate, float damp, float gain, int total)
@@ -53,7 +56,7 @@ TEST (VoiceLoopGain, UncorrectedGainGrowsLimitedGainDecays)
         const float f = 440.0f * std::exp2 ((float) (c.note - 69) / 12.0f);
         const float w = twoPi * f / sr;
         const float decay = std::pow (10.0f, -3.0f * (sr / f) / (30.0f * sr));
-        const float mag = Lro::lossMagnitude (c.damp, Lro::makeLoopAngle (w));
+        const float mag = lossMagnitude (c.damp, w);
         const float pole = 1.0f - 10.0f * 3.14159265f / sr;
         const float length = (float) std::max (3, (int) std::lround (sr / f));
         const int samples = 24000;
@@ -72,7 +75,7 @@ TEST (VoiceLoopGain, KeepsTheDecayGainWhereTheLoopIsStable)
     {
         const float f = 440.0f * std::exp2 ((float) (note - 69) / 12.0f);
         const float decay = std::pow (10.0f, -3.0f * (sr / f) / (30.0f * sr));
-        const float mag = Lro::lossMagnitude (0.06f, Lro::makeLoopAngle (twoPi * f / sr));
+        const float mag = lossMagnitude (0.06f, twoPi * f / sr);
         EXPECT_EQ (Lro::limitLoopGain (decay / mag, sr / f, Lro::makeLoopLimit (0.06f, pole, 60.0f, sr)), decay / mag) << "note " << note;
     }
 }

@@ -17,8 +17,10 @@
 // long note's phase a little, while a real change of the sound (a late note, a different gain, a
 // lost line) differs by -40 dB or more.
 //
-// The files were recorded from the engine whose output the earlier bit-exact hashes pinned. After a
-// deliberate change of the sound, and only then, record them again with
+// The files were first recorded from the engine whose output the earlier bit-exact hashes pinned, and
+// recorded again when a held note's loop gain began to make up for what the DC blocker and the read take
+// from its fundamental (its sustain then follows the Sustain knob). After a deliberate change of the
+// sound, and only then, record them again with
 //     LIRONDO4_RECORD_REFERENCE=1 lirondo4_tests --gtest_filter='*VoiceReferenceRender*'
 // which writes each scenario's file instead of checking it, and say in the commit why the sound changed.
 // They are never recorded again to make a failure pass.
