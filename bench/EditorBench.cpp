@@ -1,11 +1,12 @@
-// The editor's cost per timer tick, off screen: the tick itself plus a paint of what it asked to repaint
-// (the whole body at scale 1 when the level moves, else the meter and, when its picture changes, the
-// screen), idle and with eight
-// sounding voices. The audio between two ticks (33 ms) is rendered outside the timed part. Reported as
-// milliseconds per tick and as the share of one core that a 33 ms tick rate takes.
+// The editor's cost per timer tick, off screen: the tick itself plus a paint of the areas it asked to
+// repaint (as a window at scale 1 would paint them over what it showed), idle and with eight sounding
+// voices (a chord struck once a second). The audio between two ticks (33 ms) is rendered outside the timed part. Reported as
+// milliseconds per tick, as the share of one core that a 33 ms tick rate takes, and as the share of the
+// window that an average tick repaints.
 
 #include "BenchSupport.h"
 #include "processor/Lirondo4Processor.h"
+#include "tests/ui/RepaintRecorder.h"
 #include "ui/Lirondo4Editor.h"
 
 #include <juce_events/juce_events.h>
@@ -20,82 +21,77 @@ struct EditorRig
     juce::ScopedJuceInitialiser_GUI gui;
     Lirondo4Processor processor;
     std::unique_ptr<Lirondo4Editor> editor;
+    LroUiTest::RepaintRecorder* recorder = nullptr;
+    const int voices;
+    int audioTicks = 0;
     juce::AudioBuffer<float> buffer { 2, benchBlock };
     // An opaque window paints into an RGB picture.
-    juce::Image canvas { juce::Image::RGB, Lirondo4Editor::logicalWidth, Lirondo4Editor::logicalHeight, true };
+    juce::Image window { juce::Image::RGB, Lirondo4Editor::logicalWidth, Lirondo4Editor::logicalHeight, true };
 
-    explicit EditorRig (int voices)
+    explicit EditorRig (int voicesToPlay) : voices (voicesToPlay)
     {
         processor.prepareToPlay (benchRate, benchBlock);
         editor.reset (dynamic_cast<Lirondo4Editor*> (processor.createEditor()));
+        recorder = new LroUiTest::RepaintRecorder (*editor);
+        editor->setVisible (true); // repaint requests are dropped on the way up from a hidden editor
+        editor->setCachedComponentImage (recorder);
+        editor->repaint(); // a window shows the whole editor first
 
-        juce::MidiBuffer midi;
-        for (int v = 0; v < voices; ++v)
-            midi.addEvent (juce::MidiMessage::noteOn (1, 48 + 3 * v, (juce::uint8) 100), 0);
-        processor.processBlock (buffer, midi);
         for (int i = 0; i < 30; ++i)
+        {
+            renderAudio();
             tick();
+        }
     }
 
+    ~EditorRig() { editor->setCachedComponentImage (nullptr); }
+
+    // 33 ms of audio. The chord is struck again every second, as a player would, so that the voices
+    // keep sounding and the level keeps moving the wood (a plucked chord left alone fades to silence).
     void renderAudio()
     {
         for (int i = 0; i < 3; ++i)
         {
             juce::MidiBuffer midi;
+            if (i == 0 && audioTicks++ % 30 == 0)
+                for (int v = 0; v < voices; ++v)
+                {
+                    midi.addEvent (juce::MidiMessage::noteOff (1, 48 + 3 * v), 0);
+                    midi.addEvent (juce::MidiMessage::noteOn (1, 48 + 3 * v, (juce::uint8) 100), 1);
+                }
             processor.processBlock (buffer, midi);
         }
     }
 
-    // A tick and the paint that it asks for, as a window would paint at scale 1.
-    void tick()
+    // A tick and the paint of what it asked for; returns the share of the window asked for.
+    double tick()
     {
-        const float before = editor->paintedLevel;
         editor->timerCallback();
-        const bool wholeBody = editor->paintedLevel != before;
-
-        juce::Graphics g (canvas);
-        if (wholeBody)
-        {
-            editor->body.paintEntireComponent (g, false);
-            return;
-        }
-
-        {
-            const juce::Graphics::ScopedSaveState meter (g);
-            g.reduceClipRegion (874, 22, 172, 16);
-            editor->body.paintEntireComponent (g, false);
-        }
-        // The timer repaints the screen only when its picture would change.
-        if (editor->screen.isVisible() && editor->screen.pictureChanged())
-        {
-            const juce::Graphics::ScopedSaveState screen (g);
-            g.setOrigin (editor->screen.getPosition());
-            editor->screen.paintEntireComponent (g, false);
-        }
+        const double share = recorder->requestedShare();
+        recorder->paintRequested (window);
+        return share;
     }
 };
 
 void runTicks (benchmark::State& state, int voices)
 {
     EditorRig rig (voices);
-    int wholeBodyTicks = 0;
+    double repainted = 0.0;
 
     for (auto _ : state)
     {
         state.PauseTiming();
         rig.renderAudio();
-        const float before = rig.editor->paintedLevel;
         state.ResumeTiming();
 
-        rig.tick();
-        wholeBodyTicks += rig.editor->paintedLevel != before ? 1 : 0;
+        repainted += rig.tick();
     }
 
     state.counters["ms_per_tick"] = benchmark::Counter ((double) state.iterations() * 1e-3,
                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["core_pct_at_30Hz"] = benchmark::Counter ((double) state.iterations() / 3030.3,
                                                              benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["whole_body_share"] = (double) wholeBodyTicks / (double) state.iterations();
+    state.counters["repainted_share"] = repainted / (double) state.iterations();
 }
 
 void BM_EditorTickIdle (benchmark::State& state) { runTicks (state, 0); }

@@ -9,44 +9,7 @@ namespace
 {
 constexpr auto leftCentred = juce::Justification::centredLeft;
 
-// Each 8-unit strip of the wood rides its own wave; with the level at 0 the picture stands still, 8 up.
-float stripOffset (float x, float phase, float level)
-{
-    return std::sin (0.018f * x + phase) * level * (0.35f * std::sin (0.0047f * x - 0.7f * phase) + 0.65f) - 8.0f;
-}
-
-void paintWood (juce::Graphics& g, const juce::Image& wood, float phase, float level)
-{
-    // On a pixel grid (scale 1) a strip moved by a fraction of a pixel is the blend of the strip moved
-    // by the whole pixels below and above it: two plain copies instead of a resampled one. Scaled
-    // windows resample anyway.
-    const bool onPixelGrid = g.getInternalContext().getPhysicalPixelScaleFactor() == 1.0f;
-
-    for (int x = 0; x < Lirondo4Editor::logicalWidth; x += 8)
-    {
-        const float dy = stripOffset ((float) x, phase, level);
-
-        if (onPixelGrid)
-        {
-            const float whole = std::floor (dy);
-            const int sourceY = -(int) whole;
-            g.setOpacity (1.0f);
-            g.drawImage (wood, x, 0, 8, Lirondo4Editor::logicalHeight, x, sourceY, 8, Lirondo4Editor::logicalHeight);
-            if (const float fraction = dy - whole; fraction > 0.0f)
-            {
-                g.setOpacity (fraction);
-                g.drawImage (wood, x, 0, 8, Lirondo4Editor::logicalHeight, x, sourceY - 1, 8, Lirondo4Editor::logicalHeight);
-            }
-            continue;
-        }
-
-        const juce::Graphics::ScopedSaveState strip (g);
-        g.reduceClipRegion (x, 0, 8, Lirondo4Editor::logicalHeight);
-        g.drawImageTransformed (wood, juce::AffineTransform::translation (0.0f, dy));
-    }
-    g.setOpacity (1.0f);
-}
-
+// The layers above the wood that stay still from frame to frame: the shading, its glow at the top.
 void paintShading (juce::Graphics& g)
 {
     const auto canvas = juce::Rectangle<float> (0.0f, 0.0f, (float) Lirondo4Editor::logicalWidth,
@@ -115,9 +78,10 @@ juce::String noteLine (int note)
 
 void Lirondo4Editor::paint (juce::Graphics& g) { g.fillAll (juce::Colour (0xff120a06)); }
 
-void Lirondo4Editor::paintBody (juce::Graphics& g)
+// Everything above the wood that stays still, in painting order. The meter, the help line and the
+// note line change and are painted live; nothing still lies above them, so they may come last.
+void Lirondo4Editor::paintStillLayers (juce::Graphics& g)
 {
-    paintWood (g, woodImage, woodPhase, woodLevel);
     paintShading (g);
 
     if (logoImage.isValid())
@@ -126,16 +90,10 @@ void Lirondo4Editor::paintBody (juce::Graphics& g)
         g.drawImage (logoImage, { 10.0f, 14.0f, 192.0f, 62.0f }, juce::RectanglePlacement::centred);
     }
 
-    paintMeter (g, peakHold);
-
     g.setColour (juce::Colour (LroUi::hairlineGold));
     g.fillRect (12.0f, 80.0f, 1036.0f, 1.0f);
     g.fillRect (12.0f, 614.0f, 1036.0f, 1.0f);
     LroUi::drawLabel (g, "Random", { 206.0f, 50.0f, 66.0f, 24.0f }, leftCentred);
-
-    g.setFont (LroUi::uiFont (10.0f));
-    g.setColour (juce::Colour (LroUi::labelSand).withAlpha (0.85f));
-    g.drawText (keysHelpLine (keyOctave), juce::Rectangle<float> (16.0f, 723.0f, 400.0f, 15.0f), leftCentred, true);
 
     if (workbenchButton.getToggleState())
         return;
@@ -147,6 +105,20 @@ void Lirondo4Editor::paintBody (juce::Graphics& g)
     g.setColour (juce::Colour (LroUi::hairlineGold));
     g.fillRect (16.0f, 383.0f, 12.0f, 1.0f);
     LroUi::drawLabel (g, "Strike vs string", { 32.0f, 374.0f, 1012.0f, 18.0f }, leftCentred);
+}
+
+void Lirondo4Editor::paintBody (juce::Graphics& g)
+{
+    backdrop.paint (g, woodImage, woodPhase, woodLevel, [this] (juce::Graphics& still) { paintStillLayers (still); });
+
+    paintMeter (g, peakHold);
+
+    g.setFont (LroUi::uiFont (10.0f));
+    g.setColour (juce::Colour (LroUi::labelSand).withAlpha (0.85f));
+    g.drawText (keysHelpLine (keyOctave), juce::Rectangle<float> (16.0f, 723.0f, 400.0f, 15.0f), leftCentred, true);
+
+    if (workbenchButton.getToggleState())
+        return;
 
     g.setFont (LroUi::monoFont (11.0f));
     g.setColour (juce::Colour (LroUi::labelSand));

@@ -81,15 +81,27 @@ void Lirondo4Editor::timerCallback()
     woodPhase = std::fmod (woodPhase + (1.0f + 0.12f * spread + 2.5f * drift) / 30.0f, woodPhasePeriod);
     peakHold = juce::jmax (0.85f * peakHold, processorRef.outputPeak.load());
 
+    body.repaint (874, 22, 172, 16); // the peak meter
+
+    // A quiet, settled level leaves the wood where it is.
     if (woodLevel > 0.02f || std::abs (woodLevel - paintedLevel) > 0.005f)
     {
         paintedLevel = woodLevel;
-        body.repaint();
+        repaintMovedWood();
     }
-    else
-    {
-        body.repaint (874, 22, 172, 16); // the peak meter
-    }
+}
+
+void Lirondo4Editor::repaintMovedWood()
+{
+    auto moved = backdrop.follow (woodPhase, woodLevel);
+
+    // An opaque control paints all of its area itself: the wood behind it never shows.
+    for (auto* child : body.getChildren())
+        if (child->isVisible() && child->isOpaque() && ! child->isTransformed())
+            moved.subtract (child->getBounds());
+
+    for (const auto& area : moved)
+        body.repaint (area);
 }
 
 void Lirondo4Editor::refreshScreen()
@@ -166,6 +178,7 @@ void Lirondo4Editor::toggleWorkbench()
     toneBox.setVisible (! on);
 
     workbenchButton.setButtonText (on ? "Player" : "Workbench");
+    backdrop.overlayChanged();
     body.repaint();
 }
 

@@ -159,6 +159,9 @@ Lirondo4Editor::Lirondo4Editor (Lirondo4Processor& processorToEdit)
     setResizable (true, true);
     setSize (logicalWidth, logicalHeight);
     startTimer (33);
+
+    // The sound list was shown before the tone menu had its items: show the tone too from the first paint.
+    syncPatchDisplay();
 }
 
 Lirondo4Editor::~Lirondo4Editor()
@@ -256,4 +259,6 @@ void Lirondo4Editor::resized()
     const float keyWidth = 1028.0f / 36.0f;
     if (keyboard.getKeyWidth() != keyWidth)
         keyboard.setKeyWidth (keyWidth);
+
+    backdrop.overlayChanged(); // the panels were laid out anew
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/sound/PatchSnapshot.h"
+#include "ui/Backdrop.h"
 #include "ui/FileDialogs.h"
 #include "ui/Knob.h"
 #include "ui/Look.h"
@@ -82,11 +83,15 @@ public:
     };
 
     void paintBody (juce::Graphics& g);
+    // What lies above the wood and stays still; painted once per scale and view into the backdrop.
+    void paintStillLayers (juce::Graphics& g);
 
     // The timer's view of the processor and the small controls.
     void syncPatchDisplay();
     // Copies the display block and the newest output into the screen and computes its spectrum.
     void refreshScreen();
+    // Repaints the wood's strips that moved by a whole pixel, except where opaque controls cover them.
+    void repaintMovedWood();
     void toggleWorkbench();
     void silenceAllVoices();
     void toneChosen();
@@ -137,6 +142,8 @@ public:
     std::vector<SectionBox> sections;
     juce::Image woodImage;
     juce::Image logoImage;
+    // The wood and the still layers above it, composed at the display's resolution.
+    LroUi::Backdrop backdrop;
     float woodPhase = 0.0f;
     float woodLevel = 0.0f;
     float paintedLevel = -1.0f;

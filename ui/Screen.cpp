@@ -69,10 +69,9 @@ void paintGrid (juce::Graphics& g, const Plot& plot)
 }
 
 // Frame, ground and grid change only with the size and the display's pixel scale: they are painted
-// once into a picture at that scale.
-void paintGround (juce::Graphics& g, const Plot& plot, Screen& screen)
+// once into a picture at that scale, and each paint starts the screen's picture from a copy of it.
+void prepareGround (const Plot& plot, Screen& screen, float scale)
 {
-    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
     const int w = screen.getWidth(), h = screen.getHeight();
     const int pixelsW = juce::jmax (1, juce::roundToInt ((float) w * scale));
     const int pixelsH = juce::jmax (1, juce::roundToInt ((float) h * scale));
@@ -80,6 +79,7 @@ void paintGround (juce::Graphics& g, const Plot& plot, Screen& screen)
     if (! screen.ground.isValid() || screen.ground.getWidth() != pixelsW || screen.ground.getHeight() != pixelsH)
     {
         screen.ground = juce::Image (juce::Image::RGB, pixelsW, pixelsH, false);
+        screen.picture = juce::Image (juce::Image::RGB, pixelsW, pixelsH, false);
         juce::Graphics pg (screen.ground);
         pg.addTransform (juce::AffineTransform::scale ((float) pixelsW / (float) juce::jmax (1, w),
                                                        (float) pixelsH / (float) juce::jmax (1, h)));
@@ -87,8 +87,6 @@ void paintGround (juce::Graphics& g, const Plot& plot, Screen& screen)
         pg.setFont (monoFont (10.0f));
         paintGrid (pg, plot);
     }
-
-    g.drawImage (screen.ground, { 0.0f, 0.0f, (float) w, (float) h });
 }
 
 void paintSpectrum (juce::Graphics& g, const Plot& plot, const float* spectrumDb, double sampleRate)
@@ -238,6 +236,42 @@ void drawOutputTrace (juce::Graphics& g, const Plot& plot, const Lirondo4Process
     g.fillPath (dashed);
 }
 
+// Every pixel's alpha times 0.7, exactly as multiplyAllAlphas would, passing over the transparent
+// pixels that most of the picture is made of.
+void fadeTraces (juce::Image& traces)
+{
+    const juce::Image::BitmapData data (traces, juce::Image::BitmapData::readWrite);
+    for (int y = 0; y < data.height; ++y)
+    {
+        auto* pixel = data.getLinePointer (y);
+        for (int x = 0; x < data.width; ++x, pixel += data.pixelStride)
+            if (auto& argb = *reinterpret_cast<juce::PixelARGB*> (pixel); argb.getNativeARGB() != 0)
+                argb.multiplyAlpha (0.7f);
+    }
+}
+
+// Draws the traces over the picture, pixel for pixel. Where one is a pixel of the other, this is an
+// image draw that passes over the transparent pixels; otherwise it is left to the renderer.
+void drawTraces (juce::Graphics& g, const juce::Image& traces, juce::Image& picture)
+{
+    if (picture.getBounds() != traces.getBounds() || ! picture.isRGB() || ! traces.isARGB())
+    {
+        g.drawImageTransformed (traces, juce::AffineTransform());
+        return;
+    }
+
+    const juce::Image::BitmapData source (traces, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData dest (picture, juce::Image::BitmapData::readWrite);
+    for (int y = 0; y < source.height; ++y)
+    {
+        const auto* from = source.getLinePointer (y);
+        auto* to = dest.getLinePointer (y);
+        for (int x = 0; x < source.width; ++x, from += source.pixelStride, to += dest.pixelStride)
+            if (const auto& argb = *reinterpret_cast<const juce::PixelARGB*> (from); argb.getNativeARGB() != 0)
+                reinterpret_cast<juce::PixelRGB*> (to)->blend (argb);
+    }
+}
+
 // The traces live in an image of their own that fades at every paint; new ones are added only while a
 // note is shown. A new size starts a new, empty image. Once every old trace has faded to nothing the
 // image is left alone until the next one.
@@ -254,7 +288,7 @@ void paintScope (juce::Graphics& g, const Plot& plot, Screen& screen)
 
     bool traced = false;
     if (screen.fadesSinceTrace < Screen::fadesToClear || screen.noteShown)
-        image.multiplyAllAlphas (0.7f);
+        fadeTraces (image);
 
     if (screen.noteShown && screen.displayCopy.lineCount > 0)
     {
@@ -274,7 +308,7 @@ void paintScope (juce::Graphics& g, const Plot& plot, Screen& screen)
     else
         return; // nothing left to show
 
-    g.drawImageTransformed (image, juce::AffineTransform());
+    drawTraces (g, image, screen.picture);
 }
 
 // Levels at or below -100 dB lie on the plot's bottom line: such a spectrum shows nothing.
@@ -320,20 +354,30 @@ void Screen::paint (juce::Graphics& g)
     const auto plot = plotFor (w, h);
     const float keyHz = 440.0f * std::pow (2.0f, (float) (lastNote - 69) / 12.0f);
 
-    paintGround (g, plot, *this);
-    paintSpectrum (g, plot, spectrumDb, processor.sampleRate);
-    paintHarmonics (g, plot, keyHz);
-    // What this paint shows of the sound, kept so that the timer can tell when the next one would differ.
-    for (int row = 0; row < Lro::numParams; ++row)
-        paintedValues[row] = processor.paramValues[row]->load();
+    // Everything is drawn into the screen's own picture at the display's resolution, then copied.
+    prepareGround (plot, *this, g.getInternalContext().getPhysicalPixelScaleFactor());
     {
-        const juce::SpinLock::ScopedLockType lock (processor.shapeLock);
-        paintedShape = processor.sharedShape;
-    }
-    paintedNote = lastNote;
-    paintedSpectrum = spectrumShows (spectrumDb);
+        juce::Graphics pg (picture);
+        pg.drawImageAt (ground, 0, 0);
+        pg.addTransform (juce::AffineTransform::scale ((float) picture.getWidth() / juce::jmax (1.0f, w),
+                                                       (float) picture.getHeight() / juce::jmax (1.0f, h)));
 
-    paintStrikePartials (g, plot, paintedValues, paintedShape, lastNote, keyHz, processor.sampleRate);
-    paintScope (g, plot, *this);
+        paintSpectrum (pg, plot, spectrumDb, processor.sampleRate);
+        paintHarmonics (pg, plot, keyHz);
+        // What this paint shows of the sound, kept so that the timer can tell when the next one would differ.
+        for (int row = 0; row < Lro::numParams; ++row)
+            paintedValues[row] = processor.paramValues[row]->load();
+        {
+            const juce::SpinLock::ScopedLockType lock (processor.shapeLock);
+            paintedShape = processor.sharedShape;
+        }
+        paintedNote = lastNote;
+        paintedSpectrum = spectrumShows (spectrumDb);
+
+        paintStrikePartials (pg, plot, paintedValues, paintedShape, lastNote, keyHz, processor.sampleRate);
+        paintScope (pg, plot, *this);
+    }
+
+    g.drawImage (picture, { 0.0f, 0.0f, w, h });
 }
 } // namespace LroUi

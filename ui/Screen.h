@@ -41,10 +41,12 @@ public:
     float fftData[2 * fftSize] {};
     float spectrumDb[spectrumBins] {};
 
-    // Painting's own caches: the ground, frame and grid for the current size; how many paints ago the
-    // last trace was added (after fadesToClear fades every trace has gone); what the last paint showed.
+    // Painting's own caches: the ground, frame and grid for the current size, and the picture a paint
+    // composes on a copy of it at the display's resolution; how many paints ago the last trace was added
+    // (after fadesToClear fades every trace has gone); what the last paint showed.
     static constexpr int fadesToClear = 16;
     juce::Image ground;
+    juce::Image picture;
     int fadesSinceTrace = fadesToClear;
     int paintedNote = -1;
     bool paintedSpectrum = false;

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+#include <functional>
+
+namespace LroUi
+{
+// The body's background at the display's own resolution: the wood in 8-unit strips that ripple up and
+// down, each moved by whole device pixels, under one picture of everything above the wood that stays
+// still from frame to frame (shading, logo, rules, panels, captions). "Over" is associative, so the
+// wood and then that overlay give the picture the layers give one by one. A frame recomposes only the
+// strips whose offset changed, and the window repaints only those.
+class Backdrop
+{
+public:
+    static constexpr int canvasWidth = 1060;
+    static constexpr int canvasHeight = 740;
+    static constexpr int stripWidth = 8;
+    static constexpr int stripCount = (canvasWidth + stripWidth - 1) / stripWidth;
+
+    // The offset in canvas units of the strip at x for the wood's phase and level; with the level at 0
+    // the picture stands still, 8 units up.
+    static float stripOffset (float x, float phase, float level);
+
+    // Moves the strips to the wood's phase and level, each offset rounded to whole pixels at the scale
+    // of the last paint. Returns the canvas areas of the strips that moved, neighbours joined.
+    juce::RectangleList<int> follow (float phase, float level);
+
+    // The overlay must be painted again (the layout or the view changed).
+    void overlayChanged() { overlay = {}; }
+
+    // Paints the background into g, in canvas units. A new device scale scales the wood again and
+    // places every strip anew; paintOverlay draws the overlay in canvas units whenever it is missing.
+    void paint (juce::Graphics& g, const juce::Image& wood, float phase, float level,
+                const std::function<void (juce::Graphics&)>& paintOverlay);
+
+    // Device pixels per canvas unit of the last paint; 0 before the first.
+    float pixelScale() const { return scale; }
+
+private:
+    int stripPixels (int strip, float phase, float level) const;
+    // The first device column of a strip; stripCount gives the right edge.
+    int stripColumn (int strip) const;
+    void composeMovedStrips();
+
+    float scale = 0.0f;
+    juce::Image woodPixels; // the wood at the device scale, as tall as the prerendered texture
+    juce::Image overlay;    // premultiplied ARGB at the device scale
+    juce::Image composed;   // the wood strips under the overlay
+    // The offsets the strips should show and those the composed picture holds, in device pixels.
+    std::array<int, stripCount> wantedPixels {};
+    std::array<int, stripCount> composedPixels {};
+    bool composedValid = false;
+};
+} // namespace LroUi
