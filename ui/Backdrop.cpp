@@ -82,17 +82,20 @@ void Backdrop::paint (juce::Graphics& g, const juce::Image& wood, float phase, f
         woodPixels = scaledWood (wood, scale);
         // Whole pixels that cover the canvas, also its last, partly covered column and row.
         composed = juce::Image (juce::Image::RGB, devicePixels (canvasWidth, scale), devicePixels (canvasHeight, scale), true);
-        overlay = {};
+        overlayColour = {};
         for (int strip = 0; strip < stripCount; ++strip)
             wantedPixels[(size_t) strip] = stripPixels (strip, phase, level);
     }
 
-    if (! overlay.isValid())
+    if (! overlayColour.isValid())
     {
-        overlay = juce::Image (juce::Image::ARGB, composed.getWidth(), composed.getHeight(), true);
-        juce::Graphics overlayGraphics (overlay);
-        overlayGraphics.addTransform (juce::AffineTransform::scale (scale));
-        paintOverlay (overlayGraphics);
+        juce::Image overlay (juce::Image::ARGB, composed.getWidth(), composed.getHeight(), true);
+        {
+            juce::Graphics overlayGraphics (overlay);
+            overlayGraphics.addTransform (juce::AffineTransform::scale (scale));
+            paintOverlay (overlayGraphics);
+        }
+        splitOverlay (overlay);
         composedValid = false;
     }
 
@@ -139,31 +142,60 @@ void Backdrop::composeMovedStrips()
         return;
 
     const juce::Image::BitmapData wood (woodPixels, juce::Image::BitmapData::readOnly);
-    const juce::Image::BitmapData still (overlay, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData colour (overlayColour, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData keep (overlayKeep, juce::Image::BitmapData::readOnly);
     const juce::Image::BitmapData picture (composed, juce::Image::BitmapData::readWrite);
     jassert (wood.pixelFormat == picture.pixelFormat && wood.pixelStride == picture.pixelStride);
-    jassert (still.pixelFormat == juce::Image::ARGB && picture.pixelFormat == juce::Image::RGB);
 
     const int stride = picture.pixelStride;
     for (int y = 0; y < picture.height; ++y)
     {
         auto* to = picture.getLinePointer (y);
-        const auto* over = still.getLinePointer (y);
+        const auto* colourLine = colour.getLinePointer (y);
+        const auto* keepLine = keep.getLinePointer (y);
 
         for (int c = 0; c < count; ++c)
         {
             const auto& column = moved[(size_t) c];
             const int right = juce::jmin (column.right, wood.width);
             const int sourceRow = juce::jlimit (0, wood.height - 1, column.sourceY + y);
-            if (right > column.left)
-                std::memcpy (to + column.left * stride, wood.getLinePointer (sourceRow) + column.left * stride,
-                             (size_t) ((right - column.left) * stride));
+            if (right <= column.left)
+                continue;
 
-            auto* pixel = to + column.left * stride;
-            const auto* above = over + column.left * still.pixelStride;
-            for (int x = column.left; x < column.right; ++x, pixel += stride, above += still.pixelStride)
-                reinterpret_cast<juce::PixelRGB*> (pixel)->blend (*reinterpret_cast<const juce::PixelARGB*> (above));
+            const int first = column.left * stride;
+            const int bytes = (right - column.left) * stride;
+            std::memcpy (to + first, wood.getLinePointer (sourceRow) + first, (size_t) bytes);
+
+            // The overlay over it, byte for byte as a pixel blend does it: colour + below x (256 - alpha) / 256.
+            auto* d = to + first;
+            const auto* add = colourLine + first;
+            const auto* k = keepLine + first;
+            for (int i = 0; i < bytes; ++i)
+            {
+                const unsigned v = add[i] + ((d[i] * (k[i] + 1u)) >> 8);
+                d[i] = (juce::uint8) (v > 255u ? 255u : v);
+            }
         }
     }
+}
+
+// The overlay in the picture's own pixel layout: its premultiplied colour, and 255 - alpha in every
+// channel, so that blending it is the same sum for every byte of a row.
+void Backdrop::splitOverlay (const juce::Image& overlay)
+{
+    overlayColour = juce::Image (juce::Image::RGB, overlay.getWidth(), overlay.getHeight(), true);
+    overlayKeep = juce::Image (juce::Image::RGB, overlay.getWidth(), overlay.getHeight(), true);
+    const juce::Image::BitmapData from (overlay, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData colour (overlayColour, juce::Image::BitmapData::writeOnly);
+    const juce::Image::BitmapData keep (overlayKeep, juce::Image::BitmapData::writeOnly);
+
+    for (int y = 0; y < from.height; ++y)
+        for (int x = 0; x < from.width; ++x)
+        {
+            const auto& pixel = *reinterpret_cast<const juce::PixelARGB*> (from.getPixelPointer (x, y));
+            reinterpret_cast<juce::PixelRGB*> (colour.getPixelPointer (x, y))->set (pixel);
+            const auto rest = (juce::uint8) (255 - pixel.getAlpha());
+            reinterpret_cast<juce::PixelRGB*> (keep.getPixelPointer (x, y))->setARGB (255, rest, rest, rest);
+        }
 }
 } // namespace LroUi

@@ -29,7 +29,7 @@ public:
     juce::RectangleList<int> follow (float phase, float level);
 
     // The overlay must be painted again (the layout or the view changed).
-    void overlayChanged() { overlay = {}; }
+    void overlayChanged() { overlayColour = {}; }
 
     // Paints the background into g, in canvas units. A new device scale scales the wood again and
     // places every strip anew; paintOverlay draws the overlay in canvas units whenever it is missing.
@@ -44,10 +44,12 @@ private:
     // The first device column of a strip; stripCount gives the right edge.
     int stripColumn (int strip) const;
     void composeMovedStrips();
+    void splitOverlay (const juce::Image& overlay);
 
     float scale = 0.0f;
     juce::Image woodPixels; // the wood at the device scale, as tall as the prerendered texture
-    juce::Image overlay;    // premultiplied ARGB at the device scale
+    // The overlay at the device scale, split for blending: its premultiplied colour, 255 - its alpha.
+    juce::Image overlayColour, overlayKeep;
     juce::Image composed;   // the wood strips under the overlay
     // The offsets the strips should show and those the composed picture holds, in device pixels.
     std::array<int, stripCount> wantedPixels {};

@@ -236,22 +236,22 @@ void drawOutputTrace (juce::Graphics& g, const Plot& plot, const Lirondo4Process
     g.fillPath (dashed);
 }
 
-// Every pixel's alpha times 0.7, exactly as multiplyAllAlphas would, passing over the transparent
-// pixels that most of the picture is made of.
+// Every pixel's alpha times 0.7, exactly as multiplyAllAlphas does it: each premultiplied byte
+// becomes byte x 179 / 256.
 void fadeTraces (juce::Image& traces)
 {
     const juce::Image::BitmapData data (traces, juce::Image::BitmapData::readWrite);
+    const int bytes = data.width * data.pixelStride;
     for (int y = 0; y < data.height; ++y)
     {
-        auto* pixel = data.getLinePointer (y);
-        for (int x = 0; x < data.width; ++x, pixel += data.pixelStride)
-            if (auto& argb = *reinterpret_cast<juce::PixelARGB*> (pixel); argb.getNativeARGB() != 0)
-                argb.multiplyAlpha (0.7f);
+        auto* line = data.getLinePointer (y);
+        for (int i = 0; i < bytes; ++i)
+            line[i] = (juce::uint8) ((line[i] * 179u) >> 8);
     }
 }
 
-// Draws the traces over the picture, pixel for pixel. Where one is a pixel of the other, this is an
-// image draw that passes over the transparent pixels; otherwise it is left to the renderer.
+// Draws the traces over the picture, pixel for pixel. Where one is a pixel of the other this is an
+// image draw that passes quickly over the transparent pixels; otherwise it is left to the renderer.
 void drawTraces (juce::Graphics& g, const juce::Image& traces, juce::Image& picture)
 {
     if (picture.getBounds() != traces.getBounds() || ! picture.isRGB() || ! traces.isARGB())
@@ -262,13 +262,24 @@ void drawTraces (juce::Graphics& g, const juce::Image& traces, juce::Image& pict
 
     const juce::Image::BitmapData source (traces, juce::Image::BitmapData::readOnly);
     const juce::Image::BitmapData dest (picture, juce::Image::BitmapData::readWrite);
+    constexpr int group = 4;
     for (int y = 0; y < source.height; ++y)
     {
-        const auto* from = source.getLinePointer (y);
+        const auto* from = reinterpret_cast<const juce::uint32*> (source.getLinePointer (y));
         auto* to = dest.getLinePointer (y);
-        for (int x = 0; x < source.width; ++x, from += source.pixelStride, to += dest.pixelStride)
-            if (const auto& argb = *reinterpret_cast<const juce::PixelARGB*> (from); argb.getNativeARGB() != 0)
-                reinterpret_cast<juce::PixelRGB*> (to)->blend (argb);
+        for (int x = 0; x < source.width; x += group)
+        {
+            const int end = juce::jmin (source.width, x + group);
+            juce::uint32 any = 0;
+            for (int i = x; i < end; ++i)
+                any |= from[i];
+            if (any == 0)
+                continue;
+
+            for (int i = x; i < end; ++i)
+                reinterpret_cast<juce::PixelRGB*> (to + i * dest.pixelStride)
+                    ->blend (*reinterpret_cast<const juce::PixelARGB*> (from + i));
+        }
     }
 }
 
