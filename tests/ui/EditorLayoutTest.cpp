@@ -108,7 +108,8 @@ TEST_F (EditorTest, MenusHoldTheCharactersTonesAndPrograms)
 
     EXPECT_EQ (itemTexts (e.toneBox).joinIntoString ("|"),
                "1:Soft|2:Bowed|3:Hollow|4:Reed|5:Vowel|6:Bell|7:Glass|8:Primes|100:Custom (drawn)");
-    EXPECT_EQ (e.toneBox.getSelectedId(), 0) << "the first tick selects the tone";
+    EXPECT_EQ (e.toneBox.getSelectedId(), processor->getTone() + 1) << "the tone shows before the first tick";
+    EXPECT_EQ (e.toneBox.getText(), "Soft");
     EXPECT_EQ (e.toneBox.getBounds(), juce::Rectangle<int> (78, 114, 173, 26));
 
     const auto& programs = Lro::factoryPrograms();

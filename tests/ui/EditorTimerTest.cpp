@@ -60,7 +60,7 @@ TEST_F (EditorTest, LevelRisesFastFallsSlowlyAndThePeakHolds)
     e.timerCallback();
     EXPECT_FLOAT_EQ (e.woodLevel, 3.5f * 0.25f);
     EXPECT_FLOAT_EQ (e.peakHold, 0.6f);
-    EXPECT_FLOAT_EQ (e.paintedLevel, e.woodLevel) << "a moving level repaints the whole body";
+    EXPECT_FLOAT_EQ (e.paintedLevel, e.woodLevel) << "a moving level repaints the wood that moved";
 
     processor->outputLevel.store (0.0f);
     processor->outputPeak.store (0.0f);
@@ -144,18 +144,18 @@ TEST (Scope, OutputWindowStaysInsideTheRingForEveryNoteAndRate)
         }
 }
 
-// Counts its paints: a part of the body away from the meter.
+// Counts its paints: a row of the body across its width, away from the meter.
 struct PaintProbe : juce::Component
 {
     void paint (juce::Graphics&) override { ++paints; }
     int paints = 0;
 };
 
-TEST_F (EditorTest, QuietEditorRepaintsOnlyTheMeterAndAMovingLevelTheWholeBody)
+TEST_F (EditorTest, QuietEditorRepaintsOnlyTheMeterAndAMovingLevelTheWood)
 {
     auto& e = *editor;
     PaintProbe probe;
-    probe.setBounds (600, 725, 10, 10);
+    probe.setBounds (0, 725, 1060, 10);
     e.body.addAndMakeVisible (probe);
     e.screen.setVisible (false); // the screen repaints itself on every tick while shown
     showOnScreen (false);
@@ -176,7 +176,7 @@ TEST_F (EditorTest, QuietEditorRepaintsOnlyTheMeterAndAMovingLevelTheWholeBody)
     processor->outputLevel.store (0.05f);
     e.timerCallback();
     LroUiTest::pumpMessages (100);
-    EXPECT_GT (probe.paints, 0) << "a moving level repaints the whole body";
+    EXPECT_GT (probe.paints, 0) << "a moving level repaints the strips of wood that moved";
     e.body.removeChildComponent (&probe);
 }
 } // namespace
