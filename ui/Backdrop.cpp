@@ -1,5 +1,6 @@
 #include "ui/Backdrop.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -73,7 +74,7 @@ juce::RectangleList<int> Backdrop::follow (float phase, float level)
 }
 
 void Backdrop::paint (juce::Graphics& g, const juce::Image& wood, float phase, float level,
-                      const std::function<void (juce::Graphics&)>& paintOverlay)
+                      const juce::RectangleList<int>& covered, const std::function<void (juce::Graphics&)>& paintOverlay)
 {
     const float deviceScale = g.getInternalContext().getPhysicalPixelScaleFactor();
     if (deviceScale != scale || ! composed.isValid())
@@ -99,6 +100,23 @@ void Backdrop::paint (juce::Graphics& g, const juce::Image& wood, float phase, f
         composedValid = false;
     }
 
+    // Only pixels that the covering controls hide completely are left out.
+    juce::RectangleList<int> hidden;
+    for (const auto& area : covered)
+    {
+        const int left = (int) std::ceil ((float) area.getX() * scale);
+        const int top = (int) std::ceil ((float) area.getY() * scale);
+        const int right = (int) std::floor ((float) area.getRight() * scale);
+        const int bottom = (int) std::floor ((float) area.getBottom() * scale);
+        if (right > left && bottom > top)
+            hidden.addWithoutMerging ({ left, top, right - left, bottom - top });
+    }
+    if (! std::equal (hidden.begin(), hidden.end(), hiddenPixels.begin(), hiddenPixels.end()))
+    {
+        hiddenPixels = hidden; // what was left out may show now
+        composedValid = false;
+    }
+
     composeMovedStrips();
 
     // Pixel for pixel onto the device. As a fill, the copy goes straight through a clip made of many
@@ -108,16 +126,36 @@ void Backdrop::paint (juce::Graphics& g, const juce::Image& wood, float phase, f
     g.fillRect (0, 0, canvasWidth, canvasHeight);
 }
 
-// Device pixels throughout. Row by row, so that the picture and the overlay are read and written in
-// the order they lie in memory (strip by strip, every row would land on another page).
+namespace
+{
+// The parts of [left, right) outside the hidden intervals of a row (sorted, apart), in order.
+template <typename Action>
+void forVisibleParts (int left, int right, const juce::Range<int>* hidden, int hiddenCount, Action&& action)
+{
+    for (int h = 0; h < hiddenCount && left < right; ++h)
+    {
+        if (hidden[h].getEnd() <= left || hidden[h].getStart() >= right)
+            continue;
+        if (hidden[h].getStart() > left)
+            action (left, hidden[h].getStart());
+        left = hidden[h].getEnd();
+    }
+    if (left < right)
+        action (left, right);
+}
+} // namespace
+
+// Device pixels throughout. Row by row, so that the picture, the wood and the overlay are read and
+// written in the order they lie in memory; pixels behind opaque controls are left alone.
 void Backdrop::composeMovedStrips()
 {
     struct Column
     {
         int left, right, sourceY;
     };
-    std::array<Column, stripCount> moved;
-    int count = 0;
+    std::array<Column, stripCount> columns;  // moved neighbours with one offset
+    std::array<juce::Range<int>, stripCount> spans; // moved neighbours
+    int columnCount = 0, spanCount = 0;
 
     for (int strip = 0; strip < stripCount; ++strip)
     {
@@ -126,19 +164,24 @@ void Backdrop::composeMovedStrips()
 
         composedPixels[(size_t) strip] = wantedPixels[(size_t) strip];
         const int left = stripColumn (strip);
-        const int right = stripColumn (strip + 1);
+        const int right = juce::jmin (stripColumn (strip + 1), woodPixels.getWidth());
         if (right <= left)
             continue;
 
-        // Neighbours that move by the same amount form one column.
         const int sourceY = -wantedPixels[(size_t) strip];
-        if (count > 0 && moved[(size_t) count - 1].right == left && moved[(size_t) count - 1].sourceY == sourceY)
-            moved[(size_t) count - 1].right = right;
+        if (columnCount > 0 && columns[(size_t) columnCount - 1].right == left
+            && columns[(size_t) columnCount - 1].sourceY == sourceY)
+            columns[(size_t) columnCount - 1].right = right;
         else
-            moved[(size_t) count++] = { left, right, sourceY };
+            columns[(size_t) columnCount++] = { left, right, sourceY };
+
+        if (spanCount > 0 && spans[(size_t) spanCount - 1].getEnd() == left)
+            spans[(size_t) spanCount - 1].setEnd (right);
+        else
+            spans[(size_t) spanCount++] = { left, right };
     }
     composedValid = true;
-    if (count == 0)
+    if (columnCount == 0)
         return;
 
     const juce::Image::BitmapData wood (woodPixels, juce::Image::BitmapData::readOnly);
@@ -146,36 +189,51 @@ void Backdrop::composeMovedStrips()
     const juce::Image::BitmapData keep (overlayKeep, juce::Image::BitmapData::readOnly);
     const juce::Image::BitmapData picture (composed, juce::Image::BitmapData::readWrite);
     jassert (wood.pixelFormat == picture.pixelFormat && wood.pixelStride == picture.pixelStride);
-
     const int stride = picture.pixelStride;
+
+    constexpr int maxHidden = 8;
+    juce::Range<int> hidden[maxHidden];
+
     for (int y = 0; y < picture.height; ++y)
     {
+        // This row's hidden intervals, kept in order from left to right.
+        int hiddenCount = 0;
+        for (const auto& area : hiddenPixels)
+        {
+            if (hiddenCount == maxHidden || y < area.getY() || y >= area.getBottom())
+                continue;
+            int at = hiddenCount++;
+            for (; at > 0 && hidden[at - 1].getStart() > area.getX(); --at)
+                hidden[at] = hidden[at - 1];
+            hidden[at] = { area.getX(), area.getRight() };
+        }
+
         auto* to = picture.getLinePointer (y);
+        for (int c = 0; c < columnCount; ++c)
+        {
+            const auto& column = columns[(size_t) c];
+            const auto* from = wood.getLinePointer (juce::jlimit (0, wood.height - 1, column.sourceY + y));
+            forVisibleParts (column.left, column.right, hidden, hiddenCount, [&] (int left, int right)
+                             { std::memcpy (to + left * stride, from + left * stride, (size_t) ((right - left) * stride)); });
+        }
+
+        // The overlay over it, byte for byte as a pixel blend does it: colour + below x (256 - alpha) / 256.
         const auto* colourLine = colour.getLinePointer (y);
         const auto* keepLine = keep.getLinePointer (y);
-
-        for (int c = 0; c < count; ++c)
-        {
-            const auto& column = moved[(size_t) c];
-            const int right = juce::jmin (column.right, wood.width);
-            const int sourceRow = juce::jlimit (0, wood.height - 1, column.sourceY + y);
-            if (right <= column.left)
-                continue;
-
-            const int first = column.left * stride;
-            const int bytes = (right - column.left) * stride;
-            std::memcpy (to + first, wood.getLinePointer (sourceRow) + first, (size_t) bytes);
-
-            // The overlay over it, byte for byte as a pixel blend does it: colour + below x (256 - alpha) / 256.
-            auto* d = to + first;
-            const auto* add = colourLine + first;
-            const auto* k = keepLine + first;
-            for (int i = 0; i < bytes; ++i)
-            {
-                const unsigned v = add[i] + ((d[i] * (k[i] + 1u)) >> 8);
-                d[i] = (juce::uint8) (v > 255u ? 255u : v);
-            }
-        }
+        for (int c = 0; c < spanCount; ++c)
+            forVisibleParts (spans[(size_t) c].getStart(), spans[(size_t) c].getEnd(), hidden, hiddenCount,
+                             [&] (int left, int right)
+                             {
+                                 auto* d = to + left * stride;
+                                 const auto* add = colourLine + left * stride;
+                                 const auto* k = keepLine + left * stride;
+                                 const int bytes = (right - left) * stride;
+                                 for (int i = 0; i < bytes; ++i)
+                                 {
+                                     const unsigned v = add[i] + ((d[i] * (k[i] + 1u)) >> 8);
+                                     d[i] = (juce::uint8) (v > 255u ? 255u : v);
+                                 }
+                             });
     }
 }
 

@@ -33,8 +33,9 @@ public:
 
     // Paints the background into g, in canvas units. A new device scale scales the wood again and
     // places every strip anew; paintOverlay draws the overlay in canvas units whenever it is missing.
+    // Nothing is composed behind the covered areas (opaque controls, in canvas units).
     void paint (juce::Graphics& g, const juce::Image& wood, float phase, float level,
-                const std::function<void (juce::Graphics&)>& paintOverlay);
+                const juce::RectangleList<int>& covered, const std::function<void (juce::Graphics&)>& paintOverlay);
 
     // Device pixels per canvas unit of the last paint; 0 before the first.
     float pixelScale() const { return scale; }
@@ -55,5 +56,6 @@ private:
     std::array<int, stripCount> wantedPixels {};
     std::array<int, stripCount> composedPixels {};
     bool composedValid = false;
+    juce::RectangleList<int> hiddenPixels; // device pixels behind the covered areas, left out
 };
 } // namespace LroUi

@@ -109,7 +109,8 @@ void Lirondo4Editor::paintStillLayers (juce::Graphics& g)
 
 void Lirondo4Editor::paintBody (juce::Graphics& g)
 {
-    backdrop.paint (g, woodImage, woodPhase, woodLevel, [this] (juce::Graphics& still) { paintStillLayers (still); });
+    backdrop.paint (g, woodImage, woodPhase, woodLevel, opaqueControls(),
+                    [this] (juce::Graphics& still) { paintStillLayers (still); });
 
     paintMeter (g, peakHold);
 

@@ -94,14 +94,19 @@ void Lirondo4Editor::timerCallback()
 void Lirondo4Editor::repaintMovedWood()
 {
     auto moved = backdrop.follow (woodPhase, woodLevel);
-
-    // An opaque control paints all of its area itself: the wood behind it never shows.
-    for (auto* child : body.getChildren())
-        if (child->isVisible() && child->isOpaque() && ! child->isTransformed())
-            moved.subtract (child->getBounds());
+    moved.subtract (opaqueControls());
 
     for (const auto& area : moved)
         body.repaint (area);
+}
+
+juce::RectangleList<int> Lirondo4Editor::opaqueControls() const
+{
+    juce::RectangleList<int> covered;
+    for (auto* child : body.getChildren())
+        if (child->isVisible() && child->isOpaque() && ! child->isTransformed())
+            covered.add (child->getBounds());
+    return covered;
 }
 
 void Lirondo4Editor::refreshScreen()

@@ -92,6 +92,8 @@ public:
     void refreshScreen();
     // Repaints the wood's strips that moved by a whole pixel, except where opaque controls cover them.
     void repaintMovedWood();
+    // The body's areas that visible opaque controls paint whole: the wood behind them never shows.
+    juce::RectangleList<int> opaqueControls() const;
     void toggleWorkbench();
     void silenceAllVoices();
     void toneChosen();
