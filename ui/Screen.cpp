@@ -250,8 +250,10 @@ void fadeTraces (juce::Image& traces)
     }
 }
 
-// Draws the traces over the picture, pixel for pixel. Where one is a pixel of the other this is an
-// image draw that passes quickly over the transparent pixels; otherwise it is left to the renderer.
+// Draws the traces over the picture, pixel for pixel. Where one is a pixel of the other this is the
+// image draw's blend done a row at a time: the row's premultiplied colours and 255 - alphas are laid out
+// as the picture's bytes, then every byte gets colour + below x (256 - alpha) / 256. Rows without a
+// trace are passed over. Otherwise the draw is left to the renderer.
 void drawTraces (juce::Graphics& g, const juce::Image& traces, juce::Image& picture)
 {
     if (picture.getBounds() != traces.getBounds() || ! picture.isRGB() || ! traces.isARGB())
@@ -262,23 +264,33 @@ void drawTraces (juce::Graphics& g, const juce::Image& traces, juce::Image& pict
 
     const juce::Image::BitmapData source (traces, juce::Image::BitmapData::readOnly);
     const juce::Image::BitmapData dest (picture, juce::Image::BitmapData::readWrite);
-    constexpr int group = 4;
+    const int stride = dest.pixelStride;
+    const int bytes = source.width * stride;
+    juce::HeapBlock<juce::uint8> colour ((size_t) bytes, true), keep ((size_t) bytes, true);
+
     for (int y = 0; y < source.height; ++y)
     {
         const auto* from = reinterpret_cast<const juce::uint32*> (source.getLinePointer (y));
-        auto* to = dest.getLinePointer (y);
-        for (int x = 0; x < source.width; x += group)
-        {
-            const int end = juce::jmin (source.width, x + group);
-            juce::uint32 any = 0;
-            for (int i = x; i < end; ++i)
-                any |= from[i];
-            if (any == 0)
-                continue;
+        juce::uint32 any = 0;
+        for (int x = 0; x < source.width; ++x)
+            any |= from[x];
+        if (any == 0)
+            continue;
 
-            for (int i = x; i < end; ++i)
-                reinterpret_cast<juce::PixelRGB*> (to + i * dest.pixelStride)
-                    ->blend (*reinterpret_cast<const juce::PixelARGB*> (from + i));
+        for (int x = 0; x < source.width; ++x)
+        {
+            const auto& pixel = *reinterpret_cast<const juce::PixelARGB*> (from + x);
+            auto* c = reinterpret_cast<juce::PixelRGB*> (colour.get() + x * stride);
+            c->set (pixel);
+            const auto rest = (juce::uint8) (255 - pixel.getAlpha());
+            reinterpret_cast<juce::PixelRGB*> (keep.get() + x * stride)->setARGB (255, rest, rest, rest);
+        }
+
+        auto* to = dest.getLinePointer (y);
+        for (int i = 0; i < bytes; ++i)
+        {
+            const unsigned v = colour[i] + ((to[i] * (keep[i] + 1u)) >> 8);
+            to[i] = (juce::uint8) (v > 255u ? 255u : v);
         }
     }
 }
