@@ -8,13 +8,29 @@ namespace LroUi
 {
 namespace
 {
-// The wood at the device scale, resampled once; at scale 1 the prerendered texture itself.
 // Whole device pixels that cover a length of the canvas (a float product may land a hair above a whole number).
 int devicePixels (int units, float scale)
 {
     return juce::jmax (1, (int) std::ceil ((float) units * scale - 0.001f));
 }
 
+// The parts of [left, right) outside the hidden intervals of a row (sorted, apart), in order.
+template <typename Action>
+void forVisibleParts (int left, int right, const juce::Range<int>* hidden, int hiddenCount, Action&& action)
+{
+    for (int h = 0; h < hiddenCount && left < right; ++h)
+    {
+        if (hidden[h].getEnd() <= left || hidden[h].getStart() >= right)
+            continue;
+        if (hidden[h].getStart() > left)
+            action (left, hidden[h].getStart());
+        left = hidden[h].getEnd();
+    }
+    if (left < right)
+        action (left, right);
+}
+
+// The wood at the device scale, resampled once; at scale 1 the prerendered texture itself.
 juce::Image scaledWood (const juce::Image& wood, float scale)
 {
     if (scale == 1.0f || ! wood.isValid())
@@ -80,15 +96,18 @@ void Backdrop::paint (juce::Graphics& g, const juce::Image& wood, float phase, f
     if (deviceScale != scale || ! composed.isValid())
     {
         scale = deviceScale;
-        woodPixels = scaledWood (wood, scale);
         // Whole pixels that cover the canvas, also its last, partly covered column and row.
         composed = juce::Image (juce::Image::RGB, devicePixels (canvasWidth, scale), devicePixels (canvasHeight, scale), true);
-        overlayColour = {};
+        splitWood (scaledWood (wood, scale));
+        overlayReady = false;
+        hiddenPixels.clear();
+        hiddenSpans.clear();
+        hiddenRowStart.clear();
         for (int strip = 0; strip < stripCount; ++strip)
             wantedPixels[(size_t) strip] = stripPixels (strip, phase, level);
     }
 
-    if (! overlayColour.isValid())
+    if (! overlayReady)
     {
         juce::Image overlay (juce::Image::ARGB, composed.getWidth(), composed.getHeight(), true);
         {
@@ -97,26 +116,11 @@ void Backdrop::paint (juce::Graphics& g, const juce::Image& wood, float phase, f
             paintOverlay (overlayGraphics);
         }
         splitOverlay (overlay);
+        overlayReady = true;
         composedValid = false;
     }
 
-    // Only pixels that the covering controls hide completely are left out.
-    juce::RectangleList<int> hidden;
-    for (const auto& area : covered)
-    {
-        const int left = (int) std::ceil ((float) area.getX() * scale);
-        const int top = (int) std::ceil ((float) area.getY() * scale);
-        const int right = (int) std::floor ((float) area.getRight() * scale);
-        const int bottom = (int) std::floor ((float) area.getBottom() * scale);
-        if (right > left && bottom > top)
-            hidden.addWithoutMerging ({ left, top, right - left, bottom - top });
-    }
-    if (! std::equal (hidden.begin(), hidden.end(), hiddenPixels.begin(), hiddenPixels.end()))
-    {
-        hiddenPixels = hidden; // what was left out may show now
-        composedValid = false;
-    }
-
+    hide (covered);
     composeMovedStrips();
 
     // Pixel for pixel onto the device. As a fill, the copy goes straight through a clip made of many
@@ -126,36 +130,105 @@ void Backdrop::paint (juce::Graphics& g, const juce::Image& wood, float phase, f
     g.fillRect (0, 0, canvasWidth, canvasHeight);
 }
 
-namespace
+// Only pixels that the covering controls hide completely are left out; what was left out before and
+// shows now needs composing.
+void Backdrop::hide (const juce::RectangleList<int>& covered)
 {
-// The parts of [left, right) outside the hidden intervals of a row (sorted, apart), in order.
-template <typename Action>
-void forVisibleParts (int left, int right, const juce::Range<int>* hidden, int hiddenCount, Action&& action)
-{
-    for (int h = 0; h < hiddenCount && left < right; ++h)
+    juce::RectangleList<int> hidden;
+    for (const auto& area : covered)
     {
-        if (hidden[h].getEnd() <= left || hidden[h].getStart() >= right)
-            continue;
-        if (hidden[h].getStart() > left)
-            action (left, hidden[h].getStart());
-        left = hidden[h].getEnd();
+        const int left = (int) std::ceil ((float) area.getX() * scale);
+        const int top = juce::jmax (0, (int) std::ceil ((float) area.getY() * scale));
+        const int right = (int) std::floor ((float) area.getRight() * scale);
+        const int bottom = juce::jmin (composed.getHeight(), (int) std::floor ((float) area.getBottom() * scale));
+        if (right > left && bottom > top)
+            hidden.addWithoutMerging ({ left, top, right - left, bottom - top });
     }
-    if (left < right)
-        action (left, right);
-}
-} // namespace
+    if (! hiddenRowStart.empty() && std::equal (hidden.begin(), hidden.end(), hiddenPixels.begin(), hiddenPixels.end()))
+        return;
 
-// Device pixels throughout. Row by row, so that the picture, the wood and the overlay are read and
-// written in the order they lie in memory; pixels behind opaque controls are left alone.
+    hiddenPixels = hidden;
+    composedValid = false;
+
+    // Each row's hidden intervals, left to right.
+    hiddenRowStart.assign ((size_t) composed.getHeight() + 1, 0);
+    hiddenSpans.clear();
+    for (int y = 0; y < composed.getHeight(); ++y)
+    {
+        hiddenRowStart[(size_t) y] = (int) hiddenSpans.size();
+        for (const auto& area : hiddenPixels)
+            if (y >= area.getY() && y < area.getBottom())
+                hiddenSpans.push_back ({ area.getX(), area.getRight() });
+        std::sort (hiddenSpans.begin() + hiddenRowStart[(size_t) y], hiddenSpans.end(),
+                   [] (juce::Range<int> a, juce::Range<int> b) { return a.getStart() < b.getStart(); });
+    }
+    hiddenRowStart.back() = (int) hiddenSpans.size();
+}
+
+// Lays the picture out in strips and keeps each strip's columns of the wood, all rows, one after another.
+void Backdrop::splitWood (const juce::Image& wood)
+{
+    {
+        const juce::Image::BitmapData picture (composed, juce::Image::BitmapData::readOnly);
+        pixelStride = picture.pixelStride;
+    }
+    woodRows = wood.getHeight();
+
+    size_t woodBytes = 0, overlayBytes = 0;
+    for (int strip = 0; strip < stripCount; ++strip)
+    {
+        auto& block = blocks[(size_t) strip];
+        block.left = stripColumn (strip);
+        block.width = juce::jmax (0, stripColumn (strip + 1) - block.left);
+        block.wood = woodBytes;
+        block.overlay = overlayBytes;
+        woodBytes += (size_t) (woodRows * block.width * pixelStride);
+        overlayBytes += (size_t) (composed.getHeight() * block.width * pixelStride);
+    }
+
+    woodStrips.assign (woodBytes, 0);
+    colourStrips.assign (overlayBytes, 0);
+    keepStrips.assign (overlayBytes, 0);
+
+    const juce::Image::BitmapData from (wood, juce::Image::BitmapData::readOnly);
+    jassert (from.pixelFormat == juce::Image::RGB);
+    for (const auto& block : blocks)
+        for (int y = 0; y < woodRows; ++y)
+        {
+            auto* to = woodStrips.data() + block.wood + (size_t) (y * block.width * pixelStride);
+            for (int x = 0; x < block.width && block.left + x < from.width; ++x)
+                reinterpret_cast<juce::PixelRGB*> (to + x * pixelStride)
+                    ->set (*reinterpret_cast<const juce::PixelRGB*> (from.getPixelPointer (block.left + x, y)));
+        }
+}
+
+// The overlay in the picture's own pixel layout, strip by strip: its premultiplied colour, and 255 -
+// alpha in every channel, so that blending it is the same sum for every byte.
+void Backdrop::splitOverlay (const juce::Image& overlay)
+{
+    const juce::Image::BitmapData from (overlay, juce::Image::BitmapData::readOnly);
+    for (const auto& block : blocks)
+        for (int y = 0; y < from.height; ++y)
+        {
+            const auto row = block.overlay + (size_t) (y * block.width * pixelStride);
+            for (int x = 0; x < block.width; ++x)
+            {
+                const auto& pixel = *reinterpret_cast<const juce::PixelARGB*> (from.getPixelPointer (block.left + x, y));
+                const auto at = row + (size_t) (x * pixelStride);
+                reinterpret_cast<juce::PixelRGB*> (colourStrips.data() + at)->set (pixel);
+                const auto rest = (juce::uint8) (255 - pixel.getAlpha());
+                reinterpret_cast<juce::PixelRGB*> (keepStrips.data() + at)->setARGB (255, rest, rest, rest);
+            }
+        }
+}
+
+// Device pixels throughout, strip by strip, so that a strip's wood and overlay are read in the order
+// they lie in memory. Each byte is the wood's under the overlay, as a pixel blend gives it:
+// colour + wood x (256 - alpha) / 256. Pixels behind opaque controls are left alone.
 void Backdrop::composeMovedStrips()
 {
-    struct Column
-    {
-        int left, right, sourceY;
-    };
-    std::array<Column, stripCount> columns;  // moved neighbours with one offset
-    std::array<juce::Range<int>, stripCount> spans; // moved neighbours
-    int columnCount = 0, spanCount = 0;
+    const juce::Image::BitmapData picture (composed, juce::Image::BitmapData::readWrite);
+    const int rows = picture.height;
 
     for (int strip = 0; strip < stripCount; ++strip)
     {
@@ -163,97 +236,35 @@ void Backdrop::composeMovedStrips()
             continue;
 
         composedPixels[(size_t) strip] = wantedPixels[(size_t) strip];
-        const int left = stripColumn (strip);
-        const int right = juce::jmin (stripColumn (strip + 1), woodPixels.getWidth());
-        if (right <= left)
+        const auto& block = blocks[(size_t) strip];
+        if (block.width == 0)
             continue;
 
-        const int sourceY = -wantedPixels[(size_t) strip];
-        if (columnCount > 0 && columns[(size_t) columnCount - 1].right == left
-            && columns[(size_t) columnCount - 1].sourceY == sourceY)
-            columns[(size_t) columnCount - 1].right = right;
-        else
-            columns[(size_t) columnCount++] = { left, right, sourceY };
+        const int rowBytes = block.width * pixelStride;
+        const int sourceY = juce::jlimit (0, juce::jmax (0, woodRows - rows), -wantedPixels[(size_t) strip]);
+        const auto* wood = woodStrips.data() + block.wood + (size_t) (sourceY * rowBytes);
+        const auto* colour = colourStrips.data() + block.overlay;
+        const auto* keep = keepStrips.data() + block.overlay;
 
-        if (spanCount > 0 && spans[(size_t) spanCount - 1].getEnd() == left)
-            spans[(size_t) spanCount - 1].setEnd (right);
-        else
-            spans[(size_t) spanCount++] = { left, right };
+        for (int y = 0; y < rows; ++y, wood += rowBytes, colour += rowBytes, keep += rowBytes)
+        {
+            auto* line = picture.getLinePointer (y);
+            const auto* hidden = hiddenSpans.data() + hiddenRowStart[(size_t) y];
+            const int hiddenCount = hiddenRowStart[(size_t) y + 1] - hiddenRowStart[(size_t) y];
+
+            forVisibleParts (block.left, block.left + block.width, hidden, hiddenCount, [&] (int left, int right)
+            {
+                const int first = (left - block.left) * pixelStride;
+                const int bytes = (right - left) * pixelStride;
+                auto* d = line + left * pixelStride;
+                for (int i = 0; i < bytes; ++i)
+                {
+                    const unsigned v = colour[first + i] + ((wood[first + i] * (keep[first + i] + 1u)) >> 8);
+                    d[i] = (juce::uint8) (v > 255u ? 255u : v);
+                }
+            });
+        }
     }
     composedValid = true;
-    if (columnCount == 0)
-        return;
-
-    const juce::Image::BitmapData wood (woodPixels, juce::Image::BitmapData::readOnly);
-    const juce::Image::BitmapData colour (overlayColour, juce::Image::BitmapData::readOnly);
-    const juce::Image::BitmapData keep (overlayKeep, juce::Image::BitmapData::readOnly);
-    const juce::Image::BitmapData picture (composed, juce::Image::BitmapData::readWrite);
-    jassert (wood.pixelFormat == picture.pixelFormat && wood.pixelStride == picture.pixelStride);
-    const int stride = picture.pixelStride;
-
-    constexpr int maxHidden = 8;
-    juce::Range<int> hidden[maxHidden];
-
-    for (int y = 0; y < picture.height; ++y)
-    {
-        // This row's hidden intervals, kept in order from left to right.
-        int hiddenCount = 0;
-        for (const auto& area : hiddenPixels)
-        {
-            if (hiddenCount == maxHidden || y < area.getY() || y >= area.getBottom())
-                continue;
-            int at = hiddenCount++;
-            for (; at > 0 && hidden[at - 1].getStart() > area.getX(); --at)
-                hidden[at] = hidden[at - 1];
-            hidden[at] = { area.getX(), area.getRight() };
-        }
-
-        auto* to = picture.getLinePointer (y);
-        for (int c = 0; c < columnCount; ++c)
-        {
-            const auto& column = columns[(size_t) c];
-            const auto* from = wood.getLinePointer (juce::jlimit (0, wood.height - 1, column.sourceY + y));
-            forVisibleParts (column.left, column.right, hidden, hiddenCount, [&] (int left, int right)
-                             { std::memcpy (to + left * stride, from + left * stride, (size_t) ((right - left) * stride)); });
-        }
-
-        // The overlay over it, byte for byte as a pixel blend does it: colour + below x (256 - alpha) / 256.
-        const auto* colourLine = colour.getLinePointer (y);
-        const auto* keepLine = keep.getLinePointer (y);
-        for (int c = 0; c < spanCount; ++c)
-            forVisibleParts (spans[(size_t) c].getStart(), spans[(size_t) c].getEnd(), hidden, hiddenCount,
-                             [&] (int left, int right)
-                             {
-                                 auto* d = to + left * stride;
-                                 const auto* add = colourLine + left * stride;
-                                 const auto* k = keepLine + left * stride;
-                                 const int bytes = (right - left) * stride;
-                                 for (int i = 0; i < bytes; ++i)
-                                 {
-                                     const unsigned v = add[i] + ((d[i] * (k[i] + 1u)) >> 8);
-                                     d[i] = (juce::uint8) (v > 255u ? 255u : v);
-                                 }
-                             });
-    }
-}
-
-// The overlay in the picture's own pixel layout: its premultiplied colour, and 255 - alpha in every
-// channel, so that blending it is the same sum for every byte of a row.
-void Backdrop::splitOverlay (const juce::Image& overlay)
-{
-    overlayColour = juce::Image (juce::Image::RGB, overlay.getWidth(), overlay.getHeight(), true);
-    overlayKeep = juce::Image (juce::Image::RGB, overlay.getWidth(), overlay.getHeight(), true);
-    const juce::Image::BitmapData from (overlay, juce::Image::BitmapData::readOnly);
-    const juce::Image::BitmapData colour (overlayColour, juce::Image::BitmapData::writeOnly);
-    const juce::Image::BitmapData keep (overlayKeep, juce::Image::BitmapData::writeOnly);
-
-    for (int y = 0; y < from.height; ++y)
-        for (int x = 0; x < from.width; ++x)
-        {
-            const auto& pixel = *reinterpret_cast<const juce::PixelARGB*> (from.getPixelPointer (x, y));
-            reinterpret_cast<juce::PixelRGB*> (colour.getPixelPointer (x, y))->set (pixel);
-            const auto rest = (juce::uint8) (255 - pixel.getAlpha());
-            reinterpret_cast<juce::PixelRGB*> (keep.getPixelPointer (x, y))->setARGB (255, rest, rest, rest);
-        }
 }
 } // namespace LroUi

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <functional>
+#include <vector>
 
 namespace LroUi
 {
@@ -29,7 +30,7 @@ public:
     juce::RectangleList<int> follow (float phase, float level);
 
     // The overlay must be painted again (the layout or the view changed).
-    void overlayChanged() { overlayColour = {}; }
+    void overlayChanged() { overlayReady = false; }
 
     // Paints the background into g, in canvas units. A new device scale scales the wood again and
     // places every strip anew; paintOverlay draws the overlay in canvas units whenever it is missing.
@@ -44,18 +45,37 @@ private:
     int stripPixels (int strip, float phase, float level) const;
     // The first device column of a strip; stripCount gives the right edge.
     int stripColumn (int strip) const;
-    void composeMovedStrips();
+    void splitWood (const juce::Image& wood);
     void splitOverlay (const juce::Image& overlay);
+    void hide (const juce::RectangleList<int>& covered);
+    void composeMovedStrips();
 
     float scale = 0.0f;
-    juce::Image woodPixels; // the wood at the device scale, as tall as the prerendered texture
-    // The overlay at the device scale, split for blending: its premultiplied colour, 255 - its alpha.
-    juce::Image overlayColour, overlayKeep;
-    juce::Image composed;   // the wood strips under the overlay
+    juce::Image composed; // the wood strips under the overlay, at the device scale
+    int pixelStride = 0;  // of the composed picture
+
+    // Strip by strip, each strip's pixels one after another in the composed picture's layout, so that a
+    // moved strip is read in the order it lies in memory: the wood's columns (all its rows, scaled to the
+    // device), the overlay's premultiplied colour, and 255 - the overlay's alpha in every channel.
+    struct StripBlock
+    {
+        int left = 0, width = 0;
+        size_t wood = 0, overlay = 0; // where the strip starts in the arrays below
+    };
+    std::array<StripBlock, stripCount> blocks;
+    std::vector<juce::uint8> woodStrips, colourStrips, keepStrips;
+    int woodRows = 0;
+    bool overlayReady = false;
+
     // The offsets the strips should show and those the composed picture holds, in device pixels.
     std::array<int, stripCount> wantedPixels {};
     std::array<int, stripCount> composedPixels {};
     bool composedValid = false;
-    juce::RectangleList<int> hiddenPixels; // device pixels behind the covered areas, left out
+
+    // Device pixels behind the covered areas, left out; per row of the picture, its hidden intervals
+    // from left to right (row y's are hiddenSpans[hiddenRowStart[y]] up to hiddenRowStart[y + 1]).
+    juce::RectangleList<int> hiddenPixels;
+    std::vector<juce::Range<int>> hiddenSpans;
+    std::vector<int> hiddenRowStart;
 };
 } // namespace LroUi
