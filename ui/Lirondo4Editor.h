@@ -37,7 +37,8 @@ public:
     class Body : public juce::Component
     {
     public:
-        explicit Body (Lirondo4Editor& ownerEditor) : owner (ownerEditor) {}
+        // Opaque: the wood covers all of it, so nothing behind it is painted.
+        explicit Body (Lirondo4Editor& ownerEditor) : owner (ownerEditor) { setOpaque (true); }
         ~Body() override = default;
         void paint (juce::Graphics& g) override { owner.paintBody (g); }
 
