@@ -1,8 +1,8 @@
 // The editor's cost per timer tick, off screen: the tick itself plus a paint of the areas it asked to
 // repaint (as a window at scale 1 would paint them over what it showed), idle and with eight sounding
-// voices (a chord struck once a second). The audio between two ticks (33 ms) is rendered outside the timed part. Reported as
-// milliseconds per tick, as the share of one core that a 33 ms tick rate takes, and as the share of the
-// window that an average tick repaints.
+// voices (a chord struck once a second). The audio between two ticks (33 ms) is rendered outside the
+// timed part. Reported as milliseconds per tick, as the share of one core that a 33 ms tick rate takes,
+// and as the share of the window that an average tick repaints.
 
 #include "BenchSupport.h"
 #include "processor/Lirondo4Processor.h"

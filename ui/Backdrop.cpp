@@ -36,7 +36,8 @@ juce::Image scaledWood (const juce::Image& wood, float scale)
     if (scale == 1.0f || ! wood.isValid())
         return wood;
 
-    juce::Image scaled (juce::Image::RGB, devicePixels (wood.getWidth(), scale), devicePixels (wood.getHeight(), scale), true);
+    juce::Image scaled (juce::Image::RGB, devicePixels (wood.getWidth(), scale), devicePixels (wood.getHeight(), scale),
+                        true);
     juce::Graphics g (scaled);
     g.drawImageTransformed (wood, juce::AffineTransform::scale (scale));
     return scaled;
@@ -90,14 +91,16 @@ juce::RectangleList<int> Backdrop::follow (float phase, float level)
 }
 
 void Backdrop::paint (juce::Graphics& g, const juce::Image& wood, float phase, float level,
-                      const juce::RectangleList<int>& covered, const std::function<void (juce::Graphics&)>& paintOverlay)
+                      const juce::RectangleList<int>& covered,
+                      const std::function<void (juce::Graphics&)>& paintOverlay)
 {
     const float deviceScale = g.getInternalContext().getPhysicalPixelScaleFactor();
     if (deviceScale != scale || ! composed.isValid())
     {
         scale = deviceScale;
         // Whole pixels that cover the canvas, also its last, partly covered column and row.
-        composed = juce::Image (juce::Image::RGB, devicePixels (canvasWidth, scale), devicePixels (canvasHeight, scale), true);
+        composed = juce::Image (juce::Image::RGB, devicePixels (canvasWidth, scale), devicePixels (canvasHeight, scale),
+                                true);
         splitWood (scaledWood (wood, scale));
         overlayReady = false;
         hiddenPixels.clear();
@@ -213,7 +216,8 @@ void Backdrop::splitOverlay (const juce::Image& overlay)
             const auto row = block.overlay + (size_t) (y * block.width * pixelStride);
             for (int x = 0; x < block.width; ++x)
             {
-                const auto& pixel = *reinterpret_cast<const juce::PixelARGB*> (from.getPixelPointer (block.left + x, y));
+                const auto* source = from.getPixelPointer (block.left + x, y);
+                const auto& pixel = *reinterpret_cast<const juce::PixelARGB*> (source);
                 const auto at = row + (size_t) (x * pixelStride);
                 reinterpret_cast<juce::PixelRGB*> (colourStrips.data() + at)->set (pixel);
                 const auto rest = (juce::uint8) (255 - pixel.getAlpha());

@@ -36,10 +36,8 @@ public:
     // places every strip anew; paintOverlay draws the overlay in canvas units whenever it is missing.
     // Nothing is composed behind the covered areas (opaque controls, in canvas units).
     void paint (juce::Graphics& g, const juce::Image& wood, float phase, float level,
-                const juce::RectangleList<int>& covered, const std::function<void (juce::Graphics&)>& paintOverlay);
-
-    // Device pixels per canvas unit of the last paint; 0 before the first.
-    float pixelScale() const { return scale; }
+                const juce::RectangleList<int>& covered,
+                const std::function<void (juce::Graphics&)>& paintOverlay);
 
 private:
     int stripPixels (int strip, float phase, float level) const;

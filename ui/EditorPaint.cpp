@@ -5,6 +5,9 @@
 
 #include <cmath>
 
+static_assert (LroUi::Backdrop::canvasWidth == Lirondo4Editor::logicalWidth
+               && LroUi::Backdrop::canvasHeight == Lirondo4Editor::logicalHeight);
+
 namespace
 {
 constexpr auto leftCentred = juce::Justification::centredLeft;
