@@ -34,7 +34,11 @@ double stepShifterPhase (PitchShifter& shifter, float cents)
     }
 
     double phase = shifter.phase + shifter.phaseStep;
-    phase -= std::floor (phase);
+    // phase - floor(phase); the step is far below one, so the floor is 0, 1 or -1 and needs no call.
+    if (phase >= 1.0)
+        phase -= 1.0;
+    else if (phase < 0.0)
+        phase += 1.0;
     if (! (phase >= 0.0 && phase < 1.0)) // a tiny negative phase rounds up to exactly 1; a NaN restarts
         phase = 0.0;
     shifter.phase = phase;

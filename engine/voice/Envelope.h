@@ -40,4 +40,53 @@ inline float stepEnvelope (Envelope& env)
     return env.amp;
 }
 
+// Steps the envelope `len` times, out[i] the level after step i: stepEnvelope, with each stage's
+// recursion in a loop of its own.
+inline void runEnvelope (Envelope& env, float* out, int len)
+{
+    int i = 0;
+    while (i < len)
+    {
+        switch (env.stage)
+        {
+            case 2:
+            {
+                float amp = env.amp;
+                const float sustain = env.sustain, coef = env.decayCoef;
+                for (; i < len; ++i)
+                {
+                    amp = (amp - sustain) * coef + sustain;
+                    out[i] = amp;
+                }
+                env.amp = amp;
+                break;
+            }
+            case 3:
+            {
+                float amp = env.amp;
+                const float coef = env.releaseCoef;
+                for (; i < len && env.stage == 3; ++i)
+                {
+                    amp *= coef;
+                    if (amp < 1.0e-5f)
+                    {
+                        amp = 0.0f;
+                        env.stage = 0;
+                    }
+                    out[i] = amp;
+                }
+                env.amp = amp;
+                break;
+            }
+            case 1:
+                out[i++] = stepEnvelope (env);
+                break;
+            default:
+                for (; i < len; ++i)
+                    out[i] = env.amp;
+                break;
+        }
+    }
+}
+
 } // namespace Lro

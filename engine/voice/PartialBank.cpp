@@ -79,9 +79,9 @@ uint32_t bitsOf (float x)
     return bits;
 }
 
-void refreshFactors (PartialFactors& factors, float stretch, float tilt, float pluck, int set, int seed)
+void refreshFactors (PartialFactors& factors, float stretch, float tilt, float oddEven, float pluck, int set, int seed)
 {
-    const uint32_t key[5] = { bitsOf (stretch), bitsOf (tilt), bitsOf (pluck), (uint32_t) set, (uint32_t) seed };
+    const uint32_t key[6] = { bitsOf (stretch), bitsOf (tilt), bitsOf (oddEven), bitsOf (pluck), (uint32_t) set, (uint32_t) seed };
     if (factors.valid && std::equal (std::begin (key), std::end (key), std::begin (factors.key)))
         return;
     std::copy (std::begin (key), std::end (key), std::begin (factors.key));
@@ -89,8 +89,17 @@ void refreshFactors (PartialFactors& factors, float stretch, float tilt, float p
     for (int n = 1; n <= numBars; ++n)
     {
         factors.ratio[n - 1] = std::pow ((float) n, 1.0f + stretch);
-        factors.tiltGain[n - 1] = std::pow (10.0f, tilt * std::log2 ((float) n) / 20.0f);
-        factors.pluckGain[n - 1] = std::abs (std::sin (3.14159265f * (float) n * pluck));
+        float gain = std::pow (10.0f, tilt * std::log2 ((float) n) / 20.0f);
+        if (n > 1)
+        {
+            if (n % 2 == 1)
+                gain *= 1.0f - std::max (0.0f, oddEven);
+            else if (oddEven < 0.0f)
+                gain *= 1.0f + oddEven;
+        }
+        if (pluck > 0.001f)
+            gain *= std::abs (std::sin (3.14159265f * (float) n * pluck));
+        factors.gain[n - 1] = gain;
         factors.inSet[n - 1] = partialInSet (n, set, seed);
     }
 }
@@ -110,39 +119,27 @@ int buildPartials (const float* params, const ShapeData& shape, float* amps, flo
     // Floors keep the Gaussian finite for a zero width or a non-positive centre.
     const float formantHz = std::max (1.0f, params[Row::fFreq]);
     const float formantWidth = std::max (0.01f, params[Row::fWidth]);
-    refreshFactors (factors, stretch, tilt, pluck, set, seed);
+    refreshFactors (factors, stretch, tilt, oddEven, pluck, set, seed);
 
-    float energy = 0.0f;
-    for (int n = 1; n <= count; ++n)
+    // Tilt, odd/even and pluck act only on a positive amplitude (bars drawn below zero pass unchanged).
+    for (int n = 0; n < count; ++n)
     {
-        const float f = f0 * factors.ratio[n - 1];
-        freqs[n - 1] = f;
-
-        float a = 0.0f;
-        if (f <= 0.45f * sampleRate && f >= 5.0f && factors.inSet[n - 1])
-            a = (1.0f - morph) * shape.barsA[n - 1] + morph * shape.barsB[n - 1];
-
-        if (a > 0.0f)
-        {
-            a *= factors.tiltGain[n - 1];
-            if (n > 1)
-            {
-                if (n % 2 == 1)
-                    a *= 1.0f - std::max (0.0f, oddEven);
-                else if (oddEven < 0.0f)
-                    a *= 1.0f + oddEven;
-            }
-            if (pluck > 0.001f)
-                a *= factors.pluckGain[n - 1];
-            if (formantGain > 0.01f)
-            {
-                const float octaves = std::log2 (f / formantHz) / formantWidth;
-                a *= std::pow (10.0f, formantGain * std::exp (-0.5f * octaves * octaves) / 20.0f);
-            }
-        }
-        amps[n - 1] = a;
-        energy += a * a;
+        const float f = f0 * factors.ratio[n];
+        freqs[n] = f;
+        const bool sounds = f <= 0.45f * sampleRate && f >= 5.0f && factors.inSet[n];
+        const float a = sounds ? (1.0f - morph) * shape.barsA[n] + morph * shape.barsB[n] : 0.0f;
+        amps[n] = a > 0.0f ? a * factors.gain[n] : a;
     }
+    if (formantGain > 0.01f)
+        for (int n = 0; n < count; ++n)
+            if (amps[n] > 0.0f)
+            {
+                const float octaves = std::log2 (freqs[n] / formantHz) / formantWidth;
+                amps[n] *= std::pow (10.0f, formantGain * std::exp (-0.5f * octaves * octaves) / 20.0f);
+            }
+    float energy = 0.0f;
+    for (int n = 0; n < count; ++n)
+        energy += amps[n] * amps[n];
 
     for (int n = count; n < numBars; ++n)
         amps[n] = freqs[n] = 0.0f;

@@ -28,10 +28,10 @@ int buildPartials (const float* params, const ShapeData& shape, float* amps, flo
 struct PartialFactors
 {
     bool valid = false;
-    uint32_t key[5] {}; // stretch, tilt and pluck bits, set, seed
-    float ratio[numBars] {};     // n^(1 + stretch)
-    float tiltGain[numBars] {};  // 10^(tilt log2(n) / 20)
-    float pluckGain[numBars] {}; // |sin(pi n pluck)|
+    uint32_t key[6] {}; // stretch, tilt, odd/even and pluck bits, set, seed
+    float ratio[numBars] {}; // n^(1 + stretch)
+    // 10^(tilt log2(n) / 20), the odd/even balance and |sin(pi n pluck)| (pluck on), in that order.
+    float gain[numBars] {};
     bool inSet[numBars] {};
 };
 

@@ -25,16 +25,10 @@ namespace
 
 void stepEnvelopes (Voice& voice, int len, float* strike, float* vol)
 {
-    Envelope strikeEnv = voice.strikeEnv, modEnv = voice.modEnv, volumeEnv = voice.volumeEnv;
-    for (int i = 0; i < len; ++i)
-    {
-        strike[i] = stepEnvelope (strikeEnv);
-        stepEnvelope (modEnv);
-        vol[i] = stepEnvelope (volumeEnv);
-    }
-    voice.strikeEnv = strikeEnv;
-    voice.modEnv = modEnv;
-    voice.volumeEnv = volumeEnv;
+    float mod[subBlockLength];
+    runEnvelope (voice.strikeEnv, strike, len);
+    runEnvelope (voice.modEnv, mod, len);
+    runEnvelope (voice.volumeEnv, vol, len);
 }
 
 // Partials and breath noise, gated by the strike and the bow, through the two de-thump high-passes.
