@@ -22,8 +22,6 @@
 
 namespace
 {
-const juce::File artefacts { LIRONDO4_ARTEFACTS };
-
 using LroHost::Form;
 
 void pumpMessages (int milliseconds)
@@ -80,17 +78,16 @@ void keepScreenshot (const char* name)
                          .toRawUTF8());
 }
 
-class HostedEditor : public testing::TestWithParam<Form>
+class HostedEditor : public LroHost::FormTest
 {
 protected:
     void SetUp() override
     {
-        format = LroHost::makeFormat (GetParam());
-        description = LroHost::describe (GetParam(), *format, artefacts);
-        ASSERT_TRUE (description.name.isNotEmpty()) << "plug-in not found in " << artefacts.getFullPathName();
-        juce::String error;
-        instance = format->createInstanceFromDescription (description, 48000.0, 512, error);
-        ASSERT_NE (instance, nullptr) << error;
+        FormTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        instance = instantiate();
+        ASSERT_NE (instance, nullptr);
         instance->enableAllBuses();
         instance->prepareToPlay (48000.0, 512);
     }
@@ -133,8 +130,6 @@ protected:
         pumpMessages (10);
     }
 
-    std::unique_ptr<juce::AudioPluginFormat> format;
-    juce::PluginDescription description;
     std::unique_ptr<juce::AudioPluginInstance> instance;
 };
 

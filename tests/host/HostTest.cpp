@@ -13,21 +13,18 @@
 
 namespace
 {
-const juce::File artefacts { LIRONDO4_ARTEFACTS };
-
 using LroHost::Form;
 
-class HostedPlugin : public testing::TestWithParam<Form>
+class HostedPlugin : public LroHost::FormTest
 {
 protected:
     void SetUp() override
     {
-        format = LroHost::makeFormat (GetParam());
-        description = LroHost::describe (GetParam(), *format, artefacts);
-        ASSERT_TRUE (description.name.isNotEmpty()) << "plug-in not found in " << artefacts.getFullPathName();
-        juce::String error;
-        instance = format->createInstanceFromDescription (description, 48000.0, 512, error);
-        ASSERT_NE (instance, nullptr) << error;
+        FormTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        instance = instantiate();
+        ASSERT_NE (instance, nullptr);
     }
 
     void TearDown() override
@@ -36,8 +33,6 @@ protected:
         format.reset();
     }
 
-    std::unique_ptr<juce::AudioPluginFormat> format;
-    juce::PluginDescription description;
     std::unique_ptr<juce::AudioPluginInstance> instance;
 };
 
@@ -174,9 +169,8 @@ TEST_P (HostedPlugin, NaNAndInfinityFromTheHostNeverReachTheOutput)
 
 TEST_P (HostedPlugin, StateRestoresIntoAFreshInstance)
 {
-    juce::String error;
-    auto fresh = format->createInstanceFromDescription (description, 48000.0, 512, error);
-    ASSERT_NE (fresh, nullptr) << error;
+    auto fresh = instantiate();
+    ASSERT_NE (fresh, nullptr);
     LroHost::Checker checks;
     // An LV2 host has no way to ask a plug-in which program it is on: the program travels in the state
     // but only a VST3 host can show it.

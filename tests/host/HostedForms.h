@@ -41,4 +41,29 @@ inline juce::PluginDescription describe (Form form, juce::AudioPluginFormat& for
     }
     return found.isEmpty() ? juce::PluginDescription {} : *found.getFirst();
 }
+
+// A test of one form of the plug-in built into LIRONDO4_ARTEFACTS: SetUp finds it as a host would, and
+// instantiate() makes an instance at 48 kHz with 512-sample blocks.
+class FormTest : public testing::TestWithParam<Form>
+{
+protected:
+    void SetUp() override
+    {
+        format = makeFormat (GetParam());
+        description = describe (GetParam(), *format, artefacts);
+        ASSERT_TRUE (description.name.isNotEmpty()) << "plug-in not found in " << artefacts.getFullPathName();
+    }
+
+    std::unique_ptr<juce::AudioPluginInstance> instantiate()
+    {
+        juce::String error;
+        auto made = format->createInstanceFromDescription (description, 48000.0, 512, error);
+        EXPECT_NE (made, nullptr) << error;
+        return made;
+    }
+
+    const juce::File artefacts { LIRONDO4_ARTEFACTS };
+    std::unique_ptr<juce::AudioPluginFormat> format;
+    juce::PluginDescription description;
+};
 } // namespace LroHost

@@ -21,8 +21,6 @@
 
 namespace
 {
-const juce::File artefacts { LIRONDO4_ARTEFACTS };
-
 using LroHost::Form;
 
 void runMessages (int milliseconds) { juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds); }
@@ -142,19 +140,18 @@ float partialsOf (juce::AudioPluginInstance& plugin)
     return juce::jmap (partials->getValue(), Lro::paramSpecs[Lro::Row::partials].min, Lro::paramSpecs[Lro::Row::partials].max);
 }
 
-class WorkbenchInHost : public testing::TestWithParam<Form>
+class WorkbenchInHost : public LroHost::FormTest
 {
 protected:
     void SetUp() override
     {
-        format = LroHost::makeFormat (GetParam());
-        description = LroHost::describe (GetParam(), *format, artefacts);
-        ASSERT_TRUE (description.name.isNotEmpty()) << "plug-in not found in " << artefacts.getFullPathName();
-        juce::String error;
-        original = format->createInstanceFromDescription (description, 48000.0, 512, error);
-        ASSERT_NE (original, nullptr) << error;
-        fresh = format->createInstanceFromDescription (description, 48000.0, 512, error);
-        ASSERT_NE (fresh, nullptr) << error;
+        FormTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        original = instantiate();
+        ASSERT_NE (original, nullptr);
+        fresh = instantiate();
+        ASSERT_NE (fresh, nullptr);
         original->prepareToPlay (48000.0, 512);
         fresh->prepareToPlay (48000.0, 512);
     }
@@ -199,8 +196,6 @@ protected:
         ADD_FAILURE() << "a click at " << point.toString() << " had no effect";
     }
 
-    std::unique_ptr<juce::AudioPluginFormat> format;
-    juce::PluginDescription description;
     std::unique_ptr<juce::AudioPluginInstance> original, fresh;
     std::unique_ptr<juce::AudioProcessorEditor> editor;
 };
