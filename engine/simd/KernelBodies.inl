@@ -44,6 +44,7 @@ inline To bits (From v)
     return t;
 }
 
+#include "engine/voice/EnvelopeFormulas.inl"
 #include "engine/voice/LoopFormulas.inl"
 
 inline VD splat (double x) { return VD {} + x; }
@@ -744,8 +745,72 @@ void voiceOutputs (VoiceOutputs& v, float* outL, float* outR)
     }
 }
 
+// ---- Envelopes ------------------------------------------------------------------------------------
+
+// Every lane runs each stage's step and keeps the one its stage asks for; a finished attack or release
+// moves the lane on to its next stage for the following sample.
+void envelopes (EnvelopeLanes& e)
+{
+    constexpr int lanes = EnvelopeLanes::lanes;
+    constexpr int vectors = (lanes + floatLanes - 1) / floatLanes;
+    constexpr int padded = vectors * floatLanes;
+    // Working copies padded to whole vectors; the padding lanes idle.
+    float amp[padded] {}, inc[padded] {}, decay[padded] {}, release[padded] {}, sustain[padded] {};
+    int32_t stage[padded] {}, step[padded] {};
+    std::memcpy (amp, e.amp, sizeof e.amp);
+    std::memcpy (inc, e.attackInc, sizeof e.attackInc);
+    std::memcpy (decay, e.decayCoef, sizeof e.decayCoef);
+    std::memcpy (release, e.releaseCoef, sizeof e.releaseCoef);
+    std::memcpy (sustain, e.sustain, sizeof e.sustain);
+    std::memcpy (stage, e.stage, sizeof e.stage);
+    std::memcpy (step, e.attackStep, sizeof e.attackStep);
+
+    VF a[vectors], ai[vectors], dc[vectors], rc[vectors], su[vectors];
+    VI st[vectors], n[vectors];
+    for (int j = 0; j < vectors; ++j)
+    {
+        const int at = j * floatLanes;
+        a[j] = load<VF> (amp + at);
+        st[j] = load<VI> (stage + at);
+        n[j] = load<VI> (step + at);
+        ai[j] = load<VF> (inc + at);
+        dc[j] = load<VF> (decay + at);
+        rc[j] = load<VF> (release + at);
+        su[j] = load<VF> (sustain + at);
+    }
+    for (int i = 0; i < e.len; ++i)
+    {
+        float out[padded];
+        for (int j = 0; j < vectors; ++j)
+        {
+            const VI attacking = st[j] == 1, decaying = st[j] == 2, releasing = st[j] == 3;
+            n[j] -= attacking; // a true comparison is -1
+            VF attack = envelopeAttack (__builtin_convertvector (n[j], VF), ai[j]);
+            const VI attackEnds = attacking & (attack >= envelopeAttackEnd);
+            attack = attackEnds ? splat (envelopeAttackEnd) : attack;
+            VF released = envelopeRelease (a[j], rc[j]);
+            const VI releaseEnds = releasing & (released < envelopeReleaseFloor);
+            released = releaseEnds ? splat (0.0f) : released;
+            a[j] = attacking ? attack : (decaying ? envelopeDecay (a[j], su[j], dc[j]) : (releasing ? released : a[j]));
+            st[j] = attackEnds ? VI {} + 2 : (releaseEnds ? VI {} : st[j]);
+            store (out + j * floatLanes, a[j]);
+        }
+        std::memcpy (e.out[i], out, sizeof e.out[i]);
+    }
+    for (int j = 0; j < vectors; ++j)
+    {
+        const int at = j * floatLanes;
+        store (amp + at, a[j]);
+        store (stage + at, st[j]);
+        store (step + at, n[j]);
+    }
+    std::memcpy (e.amp, amp, sizeof e.amp);
+    std::memcpy (e.stage, stage, sizeof e.stage);
+    std::memcpy (e.attackStep, step, sizeof e.attackStep);
+}
+
 constexpr Kernels table()
 {
-    return { &softplusTail, &saturatorIntegrals, &phasorSteps, &sumPartials, &catmullRomRun, &sines, &tuneLines, &voiceOutputs, &lineBlock };
+    return { &softplusTail, &saturatorIntegrals, &phasorSteps, &sumPartials, &catmullRomRun, &sines, &tuneLines, &voiceOutputs, &lineBlock, &envelopes };
 }
 } // namespace

@@ -87,6 +87,19 @@ struct VoiceOutputs
     float a1[lanes], a2[lanes], a3[lanes];
 };
 
+// The envelopes of the voices of a sub-block side by side, three lanes per voice (Voice.h's Envelope
+// fields; spare lanes idle at 0). Out, per sample and lane, the level after that sample's step.
+struct EnvelopeLanes
+{
+    static constexpr int lanes = 24;
+    int len; // 1..32
+    float amp[lanes];
+    int32_t stage[lanes];
+    int32_t attackStep[lanes];
+    float attackInc[lanes], decayCoef[lanes], releaseCoef[lanes], sustain[lanes];
+    float out[32][lanes];
+};
+
 // The inner loops of the voices and effects, one table per instruction set. Every entry works on
 // plain arrays, allocates nothing and keeps no state, so any thread may call it.
 struct Kernels
@@ -122,6 +135,9 @@ struct Kernels
 
     // Renders one line over a sub-block whose taps all lie behind the samples it writes (see VoiceRender.cpp).
     void (*lineBlock) (LineBlock& line);
+
+    // Steps every lane's envelope len times, as stepEnvelope (Envelope.h) does.
+    void (*envelopes) (EnvelopeLanes& envelopes);
 };
 
 const Kernels& kernels();

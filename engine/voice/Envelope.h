@@ -10,25 +10,28 @@ namespace Lro
 void setEnvelopeRates (Envelope& env, float attackMs, float decayMs, float releaseMs, float sustain,
                        float sampleRate);
 
-// Advances the envelope by one sample and returns its new level.
+#include "engine/voice/EnvelopeFormulas.inl"
+
+// Advances the envelope by one sample and returns its new level. (The voices step theirs in lanes, with
+// the same formulas: Kernels::envelopes.)
 inline float stepEnvelope (Envelope& env)
 {
     switch (env.stage)
     {
         case 1:
-            env.amp = (float) ++env.attackStep * env.attackInc;
-            if (env.amp >= 1.0f)
+            env.amp = envelopeAttack ((float) ++env.attackStep, env.attackInc);
+            if (env.amp >= envelopeAttackEnd)
             {
-                env.amp = 1.0f;
+                env.amp = envelopeAttackEnd;
                 env.stage = 2;
             }
             break;
         case 2:
-            env.amp = (env.amp - env.sustain) * env.decayCoef + env.sustain;
+            env.amp = envelopeDecay (env.amp, env.sustain, env.decayCoef);
             break;
         case 3:
-            env.amp *= env.releaseCoef;
-            if (env.amp < 1.0e-5f)
+            env.amp = envelopeRelease (env.amp, env.releaseCoef);
+            if (env.amp < envelopeReleaseFloor)
             {
                 env.amp = 0.0f;
                 env.stage = 0;
@@ -38,55 +41,6 @@ inline float stepEnvelope (Envelope& env)
             break;
     }
     return env.amp;
-}
-
-// Steps the envelope `len` times, out[i] the level after step i: stepEnvelope, with each stage's
-// recursion in a loop of its own.
-inline void runEnvelope (Envelope& env, float* out, int len)
-{
-    int i = 0;
-    while (i < len)
-    {
-        switch (env.stage)
-        {
-            case 2:
-            {
-                float amp = env.amp;
-                const float sustain = env.sustain, coef = env.decayCoef;
-                for (; i < len; ++i)
-                {
-                    amp = (amp - sustain) * coef + sustain;
-                    out[i] = amp;
-                }
-                env.amp = amp;
-                break;
-            }
-            case 3:
-            {
-                float amp = env.amp;
-                const float coef = env.releaseCoef;
-                for (; i < len && env.stage == 3; ++i)
-                {
-                    amp *= coef;
-                    if (amp < 1.0e-5f)
-                    {
-                        amp = 0.0f;
-                        env.stage = 0;
-                    }
-                    out[i] = amp;
-                }
-                env.amp = amp;
-                break;
-            }
-            case 1:
-                out[i++] = stepEnvelope (env);
-                break;
-            default:
-                for (; i < len; ++i)
-                    out[i] = env.amp;
-                break;
-        }
-    }
 }
 
 } // namespace Lro

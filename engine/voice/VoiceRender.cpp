@@ -23,12 +23,53 @@ namespace
 // The recursions below work on local copies of their states, which the compiler may keep in registers
 // (the output arrays could otherwise alias the voice).
 
-void stepEnvelopes (Voice& voice, int len, float* strike, float* vol)
+// The three envelopes of each voice, in lanes 3 v (strike), 3 v + 1 (modulation) and 3 v + 2 (volume).
+constexpr int strikeLane = 0, volumeLane = 2;
+
+void loadEnvelope (const Envelope& env, int lane, EnvelopeLanes& lanes)
 {
-    float mod[subBlockLength];
-    runEnvelope (voice.strikeEnv, strike, len);
-    runEnvelope (voice.modEnv, mod, len);
-    runEnvelope (voice.volumeEnv, vol, len);
+    lanes.amp[lane] = env.amp;
+    lanes.stage[lane] = env.stage;
+    lanes.attackStep[lane] = env.attackStep;
+    lanes.attackInc[lane] = env.attackInc;
+    lanes.decayCoef[lane] = env.decayCoef;
+    lanes.releaseCoef[lane] = env.releaseCoef;
+    lanes.sustain[lane] = env.sustain;
+}
+
+void storeEnvelope (Envelope& env, int lane, const EnvelopeLanes& lanes)
+{
+    env.amp = lanes.amp[lane];
+    env.stage = lanes.stage[lane];
+    env.attackStep = lanes.attackStep[lane];
+}
+
+// Steps the envelopes of every voice of the sub-block together.
+void stepEnvelopes (Voice* const* voices, int count, int len, EnvelopeLanes& lanes)
+{
+    static_assert (EnvelopeLanes::lanes >= 3 * numVoices);
+    lanes.len = len;
+    for (int v = 0; v < count; ++v)
+    {
+        loadEnvelope (voices[v]->strikeEnv, 3 * v, lanes);
+        loadEnvelope (voices[v]->modEnv, 3 * v + 1, lanes);
+        loadEnvelope (voices[v]->volumeEnv, 3 * v + 2, lanes);
+    }
+    for (int lane = 3 * count; lane < EnvelopeLanes::lanes; ++lane)
+        loadEnvelope (Envelope {}, lane, lanes);
+    kernels().envelopes (lanes);
+    for (int v = 0; v < count; ++v)
+    {
+        storeEnvelope (voices[v]->strikeEnv, 3 * v, lanes);
+        storeEnvelope (voices[v]->modEnv, 3 * v + 1, lanes);
+        storeEnvelope (voices[v]->volumeEnv, 3 * v + 2, lanes);
+    }
+}
+
+void envelopeLevels (const EnvelopeLanes& lanes, int lane, float* out)
+{
+    for (int i = 0; i < lanes.len; ++i)
+        out[i] = lanes.out[i][lane];
 }
 
 // Partials and breath noise, gated by the strike and the bow, through the two de-thump high-passes.
@@ -343,6 +384,9 @@ void renderVoiceGroup (Voice* const* voices, int count, const SubBlock& block, f
     VoiceSetup setups[numVoices];
     setUpVoices (voices, count, block, rngState, setups);
 
+    EnvelopeLanes envelopes;
+    stepEnvelopes (voices, count, block.len, envelopes);
+
     VoiceOutputs outputs;
     outputs.len = block.len;
     outputs.count = count;
@@ -351,7 +395,8 @@ void renderVoiceGroup (Voice* const* voices, int count, const SubBlock& block, f
         Voice& voice = *voices[v];
         const VoiceSetup& setup = setups[v];
         float strike[subBlockLength], vol[subBlockLength], e[subBlockLength];
-        stepEnvelopes (voice, block.len, strike, vol);
+        envelopeLevels (envelopes, 3 * v + strikeLane, strike);
+        envelopeLevels (envelopes, 3 * v + volumeLane, vol);
         excite (voice, setup, strike, e);
 
         float sumL[subBlockLength], sumR[subBlockLength];
