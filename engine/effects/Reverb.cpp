@@ -66,12 +66,19 @@ void processReverb (ReverbState& reverb, float* left, float* right, int n, float
     const float cents = reverb.shiftCents;
     const bool shifting = cents > shiftThresholdCents;
 
+    // Local copies of the loop states: the writes into the lines could alias them for all the compiler
+    // knows, which kept every one of them in memory.
     float* lines[reverbLines];
     uint32_t readOffset[reverbLines];
+    uint32_t writePos[reverbLines];
+    float dampState[reverbLines], gain[reverbLines];
     for (int k = 0; k < reverbLines; ++k)
     {
         lines[k] = reverb.delayLines[k].data();
         readOffset[k] = (uint32_t) reverb.length[k];
+        writePos[k] = reverb.writePos[k];
+        dampState[k] = reverb.dampState[k];
+        gain[k] = reverb.gain[k];
     }
 
     // The shifters' phases move on by the shift alone, so the window sines of a stretch of samples are
@@ -105,10 +112,10 @@ void processReverb (ReverbState& reverb, float* left, float* right, int n, float
             float out[reverbLines];
             for (int k = 0; k < reverbLines; ++k)
             {
-                const float delayed = lines[k][(reverb.writePos[k] - readOffset[k]) & reverbLineMask];
-                const float damped = (1.0f - h) * delayed + h * reverb.dampState[k];
-                reverb.dampState[k] = damped;
-                out[k] = damped * reverb.gain[k];
+                const float delayed = lines[k][(writePos[k] - readOffset[k]) & reverbLineMask];
+                const float damped = (1.0f - h) * delayed + h * dampState[k];
+                dampState[k] = damped;
+                out[k] = damped * gain[k];
             }
 
             if (shifting)
@@ -125,8 +132,8 @@ void processReverb (ReverbState& reverb, float* left, float* right, int n, float
             for (int k = 0; k < reverbLines; ++k)
             {
                 const float input = (k % 2 == 0) ? inL : inR;
-                lines[k][reverb.writePos[k] & reverbLineMask] = out[k] - m + 0.35f * input;
-                ++reverb.writePos[k];
+                lines[k][writePos[k] & reverbLineMask] = out[k] - m + 0.35f * input;
+                ++writePos[k];
             }
 
             const float even = 0.5f * (out[0] + out[2] + out[4] + out[6]);
@@ -136,8 +143,11 @@ void processReverb (ReverbState& reverb, float* left, float* right, int n, float
         }
     }
 
-    for (auto& pos : reverb.writePos)
-        pos &= reverbLineMask;
+    for (int k = 0; k < reverbLines; ++k)
+    {
+        reverb.writePos[k] = writePos[k] & reverbLineMask;
+        reverb.dampState[k] = dampState[k];
+    }
 }
 
 } // namespace Lro

@@ -295,17 +295,25 @@ void renderLines (Voice& voice, const VoiceSetup& setup, const float* e, float* 
     float mix[maxLines][subBlockLength];
     for (int l = 0; l < k; ++l)
         renderLineBlock (voice.delayLines[l], l, setup.coupling ? &starts : nullptr, setup.line[l], setup, e, mix[l]);
+    // Summed per sample in local values: sumL and sumR might alias each other for all the compiler
+    // knows, and updating them line after line made every store wait on the last.
+    float panL[maxLines], panR[maxLines];
+    for (int l = 0; l < k; ++l)
+    {
+        panL[l] = setup.line[l].panL;
+        panR[l] = setup.line[l].panR;
+    }
     for (int i = 0; i < setup.len; ++i)
     {
-        sumL[i] = mix[0][i] * setup.line[0].panL;
-        sumR[i] = mix[0][i] * setup.line[0].panR;
-    }
-    for (int l = 1; l < k; ++l)
-        for (int i = 0; i < setup.len; ++i)
+        float left = mix[0][i] * panL[0], right = mix[0][i] * panR[0];
+        for (int l = 1; l < k; ++l)
         {
-            sumL[i] += mix[l][i] * setup.line[l].panL;
-            sumR[i] += mix[l][i] * setup.line[l].panR;
+            left += mix[l][i] * panL[l];
+            right += mix[l][i] * panR[l];
         }
+        sumL[i] = left;
+        sumR[i] = right;
+    }
 }
 
 // ---- Output stage ----------------------------------------------------------------------------------
