@@ -137,5 +137,6 @@ void BM_RandomiserOnTheMessageThread (benchmark::State& state)
 } // namespace
 
 BENCHMARK (BM_RandomiserOnTheMessageThread)->Unit (benchmark::kMillisecond)->Iterations (200);
-BENCHMARK (BM_RandomiseJob)->DenseRange (1, 7)->Unit (benchmark::kMillisecond)->MinTime (4.0);
-BENCHMARK (BM_TenCandidateJob)->DenseRange (1, 7)->Unit (benchmark::kMillisecond)->MinTime (4.0);
+// A fixed count of jobs from a fixed seed, so that every run times the same candidates.
+BENCHMARK (BM_RandomiseJob)->DenseRange (1, 7)->Unit (benchmark::kMillisecond)->Iterations (24);
+BENCHMARK (BM_TenCandidateJob)->DenseRange (1, 7)->Unit (benchmark::kMillisecond)->Iterations (4);

@@ -5,6 +5,7 @@
 #include "ui/SoundNames.h"
 
 #include <cmath>
+#include <memory>
 #include <optional>
 
 namespace LroUi
@@ -119,11 +120,34 @@ int characterNumberOf (const juce::String& characterName)
     return juce::jmax (0, Lro::characterNames().indexOf (characterName));
 }
 
+namespace
+{
+// An audition chain built at its first use and kept for the candidates after it. A copy starts without
+// one, so two copies of an audition never share a chain.
+class KeptChain
+{
+public:
+    KeptChain() = default;
+    KeptChain (const KeptChain&) {}
+    KeptChain& operator= (const KeptChain&) { return *this; }
+
+    Lro::AuditionChain& get()
+    {
+        if (chain == nullptr)
+            chain = std::make_unique<Lro::AuditionChain>();
+        return *chain;
+    }
+
+private:
+    std::unique_ptr<Lro::AuditionChain> chain;
+};
+} // namespace
+
 Audition offlineAudition (const std::atomic<bool>& stopRequest)
 {
-    return [&stopRequest] (const PatchSnapshot& candidate, bool bass)
+    return [&stopRequest, chain = KeptChain {}] (const PatchSnapshot& candidate, bool bass) mutable
     {
-        return Lro::judgeSound (candidate.values, candidate.shape, bass, &stopRequest);
+        return Lro::judgeSound (candidate.values, candidate.shape, bass, &stopRequest, &chain.get());
     };
 }
 

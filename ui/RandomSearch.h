@@ -50,7 +50,8 @@ int characterNumberOf (const juce::String& characterName);
 // Auditions a candidate (all its rows set, volume at 1); `bass` selects the low test notes.
 using Audition = std::function<Lro::SoundMeasures (const Lro::PatchSnapshot& candidate, bool bass)>;
 
-// judgeSound, stopping within one block when `stopRequest` becomes true.
+// judgeSound, stopping within one block when `stopRequest` becomes true. The candidates it auditions
+// share one chain, built at the first: call it from one thread at a time (a copy has a chain of its own).
 Audition offlineAudition (const std::atomic<bool>& stopRequest);
 
 struct SearchResult

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 
 namespace Lro
 {
@@ -21,17 +22,89 @@ float usableSeconds (float seconds)
     return std::isfinite (seconds) ? std::clamp (seconds, 0.0f, maxAuditionSeconds) : 0.0f;
 }
 
-// The private sound chain of one render. Its voices hold three 32768-sample lines each, so it lives on
-// the heap.
-struct AuditionChain
+// A newly built engine whose lines hold no buffers: what a chain's voices go back to between renders.
+const VoiceEngine& blankEngine()
+{
+    static const auto blank = []
+    {
+        auto engine = std::make_unique<VoiceEngine>();
+        for (auto& voice : engine->voices)
+            for (auto& line : voice.delayLines)
+                std::vector<float>().swap (line.buffer);
+        return engine;
+    }();
+    return *blank;
+}
+
+// Brings the voices back to a newly built engine's state but keeps their line buffers: the lines a
+// render wrote are cleared, the others are still zero (a render of one note touches three of 24).
+void resetVoices (VoiceEngine& engine)
+{
+    const VoiceEngine& blank = blankEngine();
+
+    for (int v = 0; v < numVoices; ++v)
+    {
+        Voice& voice = engine.voices[v];
+        std::vector<float> buffers[maxLines];
+        for (int l = 0; l < maxLines; ++l)
+        {
+            DelayLine& line = voice.delayLines[l];
+            if (line.writePos != 0 || line.staleEnd != 0 || line.primed)
+                std::fill (line.buffer.begin(), line.buffer.end(), 0.0f);
+            buffers[l] = std::move (line.buffer);
+        }
+
+        voice = blank.voices[v];
+        for (int l = 0; l < maxLines; ++l)
+            voice.delayLines[l].buffer = std::move (buffers[l]);
+    }
+
+    engine.sampleRate = blank.sampleRate;
+    engine.lfoAPhase = blank.lfoAPhase;
+    engine.lfoBPhase = blank.lfoBPhase;
+    engine.noteSerial = blank.noteSerial;
+    engine.rngState = blank.rngState;
+    engine.modWheel.store (blank.modWheel.load());
+    engine.bend.store (blank.bend.load());
+    engine.bendCentsSmoothed = blank.bendCentsSmoothed;
+}
+
+void resetMeter (AuditionMeter& meter)
+{
+    auto frames = std::move (meter.frames);
+    frames.clear();
+    meter = AuditionMeter {};
+    meter.frames = std::move (frames);
+}
+} // namespace
+
+struct AuditionChain::Parts
 {
     VoiceEngine engine;
     ChorusState chorus;
     ReverbState reverb;
     PeakLimiter limiter;
+    AuditionMeter meter;
     float left[auditionBlock] {};
     float right[auditionBlock] {};
 };
+
+AuditionChain::AuditionChain() : state (std::make_unique<Parts>()) {}
+AuditionChain::~AuditionChain() = default;
+
+namespace
+{
+// The chain as a newly built one is, prepared for 32 kHz, its reverb configured for the candidate.
+void startChain (AuditionChain::Parts& chain, const float* params)
+{
+    resetVoices (chain.engine);
+    prepareVoices (chain.engine, (float) auditionRate);
+    prepareChorus (chain.chorus, (float) auditionRate);
+    prepareReverb (chain.reverb, (float) auditionRate);
+    prepareLimiter (chain.limiter, auditionRate);
+    configureReverb (chain.reverb, params[Row::size], params[Row::rdamp], params[Row::tailShift], params[Row::mix]);
+    resetMeter (chain.meter);
+}
 } // namespace
 
 AuditionLength auditionLength (float holdSeconds, float tailSeconds)
@@ -124,25 +197,23 @@ void measureFrames (const AuditionMeter& meter, int holdFrames, float& loudnessD
 
 void renderAudition (const float* params, const ShapeData& shape, const int* notes, int numNotes,
                      float holdSeconds, float tailSeconds, SoundMeasures& record, float& loudnessDb,
-                     float& brightnessHz, float& decayDb, const std::atomic<bool>* stopRequest)
+                     float& brightnessHz, float& decayDb, const std::atomic<bool>* stopRequest,
+                     AuditionChain* chain)
 {
-    const auto chain = std::make_unique<AuditionChain>();
-    auto& engine = chain->engine;
-    prepareVoices (engine, (float) auditionRate);
-    prepareChorus (chain->chorus, (float) auditionRate);
-    prepareReverb (chain->reverb, (float) auditionRate);
-    prepareLimiter (chain->limiter, auditionRate);
-    configureReverb (chain->reverb, params[Row::size], params[Row::rdamp], params[Row::tailShift], params[Row::mix]);
+    std::optional<AuditionChain> ownChain;
+    AuditionChain::Parts& parts = (chain != nullptr ? *chain : ownChain.emplace()).parts();
+    startChain (parts, params);
 
+    auto& engine = parts.engine;
     for (int i = 0; i < numNotes; ++i)
         noteOn (engine, params, notes[i], auditionVelocity);
 
     const auto length = auditionLength (holdSeconds, tailSeconds);
-    AuditionMeter meter;
+    AuditionMeter& meter = parts.meter;
     meter.frames.reserve ((size_t) (length.blocks * auditionBlock / auditionFrame + 1));
 
-    float* const left = chain->left;
-    float* const right = chain->right;
+    float* const left = parts.left;
+    float* const right = parts.right;
     const float volume = params[Row::master];
     bool released = false;
 
@@ -166,10 +237,10 @@ void renderAudition (const float* params, const ShapeData& shape, const int* not
         renderVoices (engine, params, shape, left, right, auditionBlock);
 
         if (params[Row::chorusMix] > 0.001f)
-            processChorus (chain->chorus, left, right, auditionBlock, params[Row::chorusMix],
+            processChorus (parts.chorus, left, right, auditionBlock, params[Row::chorusMix],
                            params[Row::chorusDepth], params[Row::chorusRate]);
 
-        processReverb (chain->reverb, left, right, auditionBlock, params[Row::mix], params[Row::width]);
+        processReverb (parts.reverb, left, right, auditionBlock, params[Row::mix], params[Row::width]);
 
         for (int i = 0; i < auditionBlock; ++i)
         {
@@ -178,7 +249,7 @@ void renderAudition (const float* params, const ShapeData& shape, const int* not
         }
 
         // Its final clip lets NaN through, which is how an unstable candidate shows up below.
-        processLimiter (chain->limiter, left, right, auditionBlock);
+        processLimiter (parts.limiter, left, right, auditionBlock);
         meterBlock (meter, left, right, auditionBlock, record);
     }
 
@@ -186,8 +257,12 @@ void renderAudition (const float* params, const ShapeData& shape, const int* not
 }
 
 SoundMeasures judgeSound (const float* params, const ShapeData& shape, bool bass,
-                          const std::atomic<bool>* stopRequest)
+                          const std::atomic<bool>* stopRequest, AuditionChain* chain)
 {
+    std::optional<AuditionChain> ownChain;
+    if (chain == nullptr)
+        chain = &ownChain.emplace();
+
     static constexpr int chord[] = { 48, 55, 60, 64 };
     static constexpr int bassChord[] = { 31, 38, 43 };
     const int single = bass ? 31 : 60;
@@ -199,13 +274,13 @@ SoundMeasures judgeSound (const float* params, const ShapeData& shape, bool bass
 
     if (bass)
         renderAudition (params, shape, bassChord, 3, auditionHoldSeconds, tail, result, chordLoudness,
-                        chordBrightness, chordDecay, stopRequest);
+                        chordBrightness, chordDecay, stopRequest, chain);
     else
         renderAudition (params, shape, chord, 4, auditionHoldSeconds, tail, result, chordLoudness,
-                        chordBrightness, chordDecay, stopRequest);
+                        chordBrightness, chordDecay, stopRequest, chain);
 
     renderAudition (params, shape, &single, 1, auditionHoldSeconds, tail, result, singleLoudness,
-                    singleBrightness, singleDecay, stopRequest);
+                    singleBrightness, singleDecay, stopRequest, chain);
 
     result.loudnessDb = (chordLoudness + singleLoudness) * 0.5f;
     result.brightnessHz = std::max (chordBrightness, singleBrightness);

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace Lro
@@ -64,18 +65,40 @@ void meterBlock (AuditionMeter& meter, const float* left, const float* right, in
 void measureFrames (const AuditionMeter& meter, int holdFrames, float& loudnessDb, float& brightnessHz,
                     float& decayDb);
 
-// Renders the notes offline through a private chain (voices, chorus, reverb, volume, limiter) at
-// 32 kHz, holding them `holdSeconds` and letting them ring `tailSeconds`. Clears `record.valid` when a
-// sample is not finite. Builds everything it uses and frees it before returning: safe on any thread.
-// When `stopRequest` is given and becomes true, the render ends at the next block with `record.valid`
-// cleared and the measures untouched.
+// The private chain an audition renders through: voices, chorus, reverb, limiter and the analysis.
+// Its lines take about 4 MB, and building and clearing them cost about a tenth of a render, so renders
+// that follow one another (a candidate's chord and single note, the candidates of a job) may share one.
+// Every render starts it from the state of a newly built chain, so sharing changes no measure. One
+// render at a time: a chain belongs to one thread while it renders.
+class AuditionChain
+{
+public:
+    AuditionChain();
+    ~AuditionChain();
+    AuditionChain (const AuditionChain&) = delete;
+    AuditionChain& operator= (const AuditionChain&) = delete;
+
+    struct Parts;
+    Parts& parts() { return *state; }
+
+private:
+    std::unique_ptr<Parts> state;
+};
+
+// Renders the notes offline through `chain` (voices, chorus, reverb, volume, limiter) at 32 kHz,
+// holding them `holdSeconds` and letting them ring `tailSeconds`. Clears `record.valid` when a sample
+// is not finite. Without a chain it builds one of its own and frees it before returning: safe on any
+// thread. When `stopRequest` is given and becomes true, the render ends at the next block with
+// `record.valid` cleared and the measures untouched; the chain stays fit for the next render.
 void renderAudition (const float* params, const ShapeData& shape, const int* notes, int numNotes,
                      float holdSeconds, float tailSeconds, SoundMeasures& record, float& loudnessDb,
-                     float& brightnessHz, float& decayDb, const std::atomic<bool>* stopRequest = nullptr);
+                     float& brightnessHz, float& decayDb, const std::atomic<bool>* stopRequest = nullptr,
+                     AuditionChain* chain = nullptr);
 
-// Auditions a candidate with a chord and a single note (low ones when `bass`) and combines the two.
+// Auditions a candidate with a chord and a single note (low ones when `bass`) and combines the two,
+// both rendered through `chain`, or through one chain built for the two when none is given.
 // A stop request ends it within one block, as an invalid result.
 SoundMeasures judgeSound (const float* params, const ShapeData& shape, bool bass,
-                          const std::atomic<bool>* stopRequest = nullptr);
+                          const std::atomic<bool>* stopRequest = nullptr, AuditionChain* chain = nullptr);
 
 } // namespace Lro
