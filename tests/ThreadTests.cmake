@@ -20,7 +20,8 @@ set(LIRONDO4_THREAD_TESTS
     BlockHandoff.NewShapeIsTakenOnceTheLockIsFree
     BlockHandoff.BlockReturnsWhileTheEditorHoldsItsLocks
     AuditionJudge.RepeatableAndIdenticalOnTwoThreadsAtOnce
-    AuditionStop.*)
+    AuditionStop.*
+    AuditionChainReuse.AStoppedRenderEndsAtOnceAndLeavesTheChainFitForTheNext)
 list(JOIN LIRONDO4_THREAD_TESTS ":" filter)
 
 add_test(NAME Threads.UnderThreadSanitizer
