@@ -2,6 +2,7 @@
 // private virtual screen: its size, what it paints on the screen, a host-side resize, and 50 openings
 // and closings while another thread keeps calling processBlock.
 
+#include "host/HostScreen.h"
 #include "host/HostedForms.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -10,12 +11,10 @@
 
 #include <gtest/gtest.h>
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-
 #include <atomic>
 #include <cstdlib>
 #include <chrono>
+#include <iostream>
 #include <malloc.h>
 #include <memory>
 #include <thread>
@@ -29,53 +28,25 @@ void pumpMessages (int milliseconds)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
 }
 
-// The screen's pixels, as the X server shows them (the plug-in's editor lives in windows of its own).
-struct ScreenPixels
-{
-    ScreenPixels() : display (XOpenDisplay (nullptr)) {}
-    ~ScreenPixels()
-    {
-        if (display != nullptr)
-            XCloseDisplay (display);
-    }
-
-    juce::Colour at (int x, int y) const
-    {
-        XImage* image = XGetImage (display, DefaultRootWindow (display), x, y, 1, 1, AllPlanes, ZPixmap);
-        if (image == nullptr)
-            return {};
-        const auto pixel = XGetPixel (image, 0, 0);
-        XDestroyImage (image);
-        return juce::Colour ((juce::uint8) ((pixel >> 16) & 0xff), (juce::uint8) ((pixel >> 8) & 0xff),
-                             (juce::uint8) (pixel & 0xff));
-    }
-
-    Display* display;
-};
-
-int distance (juce::Colour a, juce::Colour b)
-{
-    return juce::jmax (std::abs (a.getRed() - b.getRed()), std::abs (a.getGreen() - b.getGreen()),
-                       std::abs (a.getBlue() - b.getBlue()));
-}
-
-// A plug-in's window paints in its own time (an LV2 UI on its host's idle calls): wait for a colour
-// to show, up to a few seconds on a busy machine.
-void waitForColour (const ScreenPixels& screen, int x, int y, juce::Colour colour)
-{
-    for (int wait = 0; wait < 100 && distance (screen.at (x, y), colour) > 3; ++wait)
-        pumpMessages (50);
-}
+using LroHost::colourDistance;
+using LroHost::HostScreen;
+using LroHost::isShownAt;
+using LroHost::pumpUntil;
 
 constexpr int left = 40, top = 40;
 
-// LIRONDO4_SNAPSHOT_DIR=<folder> keeps a picture of the screen there, to look at.
-void keepScreenshot (const char* name)
+// LIRONDO4_SNAPSHOT_DIR=<folder> keeps a picture of the screen there, to look at; a failed check keeps
+// one in any case (in the working folder without that variable) and says where.
+void keepScreenshot (const juce::String& name, bool failed)
 {
-    const auto folder = juce::SystemStats::getEnvironmentVariable ("LIRONDO4_SNAPSHOT_DIR", {});
-    if (folder.isNotEmpty())
-        std::system (("xwd -root -silent | convert xwd:- " + juce::File (folder).getChildFile (name).getFullPathName().quoted())
-                         .toRawUTF8());
+    auto folder = juce::SystemStats::getEnvironmentVariable ("LIRONDO4_SNAPSHOT_DIR", {});
+    if (folder.isEmpty() && ! failed)
+        return;
+    const auto file = (folder.isNotEmpty() ? juce::File (folder) : juce::File::getCurrentWorkingDirectory())
+                          .getChildFile (failed ? "failed-" + name : name);
+    std::system (("xwd -root -silent | convert xwd:- " + file.getFullPathName().quoted()).toRawUTF8());
+    if (failed)
+        std::cout << "the screen: " << file.getFullPathName() << std::endl;
 }
 
 class HostedEditor : public LroHost::FormTest
@@ -130,6 +101,32 @@ protected:
         pumpMessages (10);
     }
 
+    // Colours only this editor paints, at points of its canvas: the meter's ink, the screen's ground, a white key.
+    struct Sample
+    {
+        int x, y;
+        juce::Colour colour;
+        const char* what;
+    };
+    static inline const Sample logicalSizeSamples[] { { 900, 30, juce::Colour (0xff0b0806), "meter" },
+                                                      { 18, 494, juce::Colour (0xff1a0c05), "screen ground" },
+                                                      { 30, 702, juce::Colour (0xffefe4cc), "white key" } };
+
+    // Waits until the host's window is on the screen at the editor's logical size and every sample
+    // shows the instrument's own painting there; whether it did.
+    static bool waitUntilShownAtTheLogicalSize (HostScreen& screen, juce::AudioProcessorEditor& editor)
+    {
+        return pumpUntil (screen, editor, [&]
+        {
+            if (editor.getWidth() != 1060 || editor.getHeight() != 740 || ! isShownAt (screen, editor, { left, top, 1060, 740 }))
+                return false;
+            for (const auto& sample : logicalSizeSamples)
+                if (colourDistance (screen.at (left + sample.x, top + sample.y), sample.colour) > 3)
+                    return false;
+            return true;
+        });
+    }
+
     std::unique_ptr<juce::AudioPluginInstance> instance;
 };
 
@@ -139,41 +136,48 @@ TEST_P (HostedEditor, OpensAtTheLogicalSizeAndPaintsTheInstrumentsWindow)
     auto editor = openEditor();
     ASSERT_NE (editor, nullptr);
     EXPECT_EQ (dynamic_cast<juce::GenericAudioProcessorEditor*> (editor.get()), nullptr);
-    pumpMessages (1500);
+
+    HostScreen screen;
+    ASSERT_TRUE (screen.isOpen());
+    const auto painted = waitUntilShownAtTheLogicalSize (screen, *editor);
 
     EXPECT_EQ (editor->getWidth(), 1060);
     EXPECT_EQ (editor->getHeight(), 740);
-    keepScreenshot (GetParam() == Form::lv2 ? "host-lv2.png" : "host-vst3.png");
-
-    // Colours only this editor paints: the meter's ink, the screen's ground, a white key.
-    ScreenPixels screen;
-    ASSERT_NE (screen.display, nullptr);
-    waitForColour (screen, left + 900, top + 30, juce::Colour (0xff0b0806));
-    EXPECT_LE (distance (screen.at (left + 900, top + 30), juce::Colour (0xff0b0806)), 3) << "meter";
-    EXPECT_LE (distance (screen.at (left + 18, top + 494), juce::Colour (0xff1a0c05)), 3) << "screen ground";
-    EXPECT_LE (distance (screen.at (left + 30, top + 702), juce::Colour (0xffefe4cc)), 3) << "white key";
+    EXPECT_TRUE (isShownAt (screen, *editor, { left, top, 1060, 740 })) << "the host's window is not where it was put";
+    for (const auto& sample : logicalSizeSamples)
+        EXPECT_LE (colourDistance (screen.at (left + sample.x, top + sample.y), sample.colour), 3) << sample.what;
+    keepScreenshot (GetParam() == Form::lv2 ? "host-lv2.png" : "host-vst3.png", ! painted);
+    closeEditor (std::move (editor));
 }
 
 TEST_P (HostedEditor, HostSideResizeKeepsTheAspectRatio)
 {
     auto editor = openEditor();
     ASSERT_NE (editor, nullptr);
-    pumpMessages (800);
+    HostScreen screen;
+    ASSERT_TRUE (screen.isOpen());
+    ASSERT_TRUE (waitUntilShownAtTheLogicalSize (screen, *editor));
 
     editor->setSize (1325, 1000);
-    pumpMessages (800);
 
     // The window shows the editor at 1325 x 925 (53:37); the host may keep its own window taller.
-    keepScreenshot (GetParam() == Form::lv2 ? "host-lv2-resized.png" : "host-vst3-resized.png");
-    ScreenPixels screen;
     const float scale = 1325.0f / 1060.0f;
-    waitForColour (screen, left + (int) (900 * scale), top + (int) (30 * scale), juce::Colour (0xff0b0806));
-    EXPECT_LE (distance (screen.at (left + (int) (900 * scale), top + (int) (30 * scale)), juce::Colour (0xff0b0806)), 3)
-        << "meter of the scaled editor";
-    EXPECT_LE (distance (screen.at (left + (int) (30 * scale), top + (int) (702 * scale)), juce::Colour (0xffefe4cc)), 3)
-        << "white key of the scaled editor";
+    const auto meter = juce::Point<int> (left + (int) (900 * scale), top + (int) (30 * scale));
+    const auto whiteKey = juce::Point<int> (left + (int) (30 * scale), top + (int) (702 * scale));
+    const auto belowTheEditor = juce::Point<int> (left + 600, top + 960);
+    const auto meterInk = juce::Colour (0xff0b0806), keyIvory = juce::Colour (0xffefe4cc);
+    const auto vst3 = GetParam() == Form::vst3;
+    const auto scaled = pumpUntil (screen, *editor, [&]
+    {
+        return colourDistance (screen.at (meter.x, meter.y), meterInk) <= 3
+            && colourDistance (screen.at (whiteKey.x, whiteKey.y), keyIvory) <= 3
+            && (vst3 ? editor->getWidth() == 1325 && std::abs (editor->getHeight() - 925) <= 1
+                     : colourDistance (screen.at (belowTheEditor.x, belowTheEditor.y), juce::Colours::black) <= 3);
+    });
 
-    if (GetParam() == Form::vst3)
+    EXPECT_LE (colourDistance (screen.at (meter.x, meter.y), meterInk), 3) << "meter of the scaled editor";
+    EXPECT_LE (colourDistance (screen.at (whiteKey.x, whiteKey.y), keyIvory), 3) << "white key of the scaled editor";
+    if (vst3)
     {
         // A VST3 host asks the plug-in which size it takes.
         EXPECT_EQ (editor->getWidth(), 1325);
@@ -181,8 +185,10 @@ TEST_P (HostedEditor, HostSideResizeKeepsTheAspectRatio)
     }
     else
     {
-        EXPECT_LE (distance (screen.at (left + 600, top + 960), juce::Colours::black), 3) << "below the editor";
+        EXPECT_LE (colourDistance (screen.at (belowTheEditor.x, belowTheEditor.y), juce::Colours::black), 3) << "below the editor";
     }
+    keepScreenshot (vst3 ? "host-vst3-resized.png" : "host-lv2-resized.png", ! scaled);
+    closeEditor (std::move (editor));
 }
 
 TEST_P (HostedEditor, FiftyOpeningsWhileTheAudioThreadPlaysNeitherCrashNorLeakNorStallIt)

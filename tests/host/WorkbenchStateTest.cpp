@@ -4,15 +4,13 @@
 // instance restored from it must save the same.
 
 #include "host/HostChecks.h"
+#include "host/HostScreen.h"
 #include "host/HostedForms.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_events/juce_events.h>
 
 #include <gtest/gtest.h>
-
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -42,26 +40,19 @@ const juce::Point<int> spectrumBButton { 14 + 185, 84 + 45 };
 const juce::Point<int> harmonicsButton { 14 + 705, 84 + 45 };
 const juce::Point<int> flatButton { 14 + 857, 84 + 45 };
 
-// The screen's colour at a point, as 0xRRGGBB.
-unsigned long screenPixel (int x, int y)
+// The player page shows, painted by the plug-in's own editor: the meter's ink, the screen's ground, a
+// white key.
+bool playerPageIsShown (const LroHost::HostScreen& screen)
 {
-    auto* display = XOpenDisplay (nullptr);
-    if (display == nullptr)
-        return 0xffffff;
-    auto* image = XGetImage (display, DefaultRootWindow (display), x, y, 1, 1, AllPlanes, ZPixmap);
-    const auto pixel = image != nullptr ? XGetPixel (image, 0, 0) : 0xffffffUL;
-    if (image != nullptr)
-        XDestroyImage (image);
-    XCloseDisplay (display);
-    return pixel & 0xffffff;
+    return LroHost::colourDistance (screen.at (900, 30), juce::Colour (0xff0b0806)) <= 3
+        && LroHost::colourDistance (screen.at (18, 494), juce::Colour (0xff1a0c05)) <= 3
+        && LroHost::colourDistance (screen.at (30, 702), juce::Colour (0xffefe4cc)) <= 3;
 }
 
 // An empty bar of the bar editor shows its ground colour, where the player page has a knob.
-bool workbenchIsShown()
+bool workbenchIsShown (const LroHost::HostScreen& screen)
 {
-    const auto pixel = screenPixel (576, 178);
-    const auto near = [] (unsigned long a, unsigned long b) { return (a > b ? a - b : b - a) < 12; };
-    return near ((pixel >> 16) & 0xff, 0x0b) && near ((pixel >> 8) & 0xff, 0x08) && near (pixel & 0xff, 0x06);
+    return LroHost::colourDistance (screen.at (576, 178), juce::Colour (0xff0b0806)) < 12;
 }
 
 juce::Point<int> barPoint (int bar, float value)
@@ -174,7 +165,9 @@ protected:
         editor->setTopLeftPosition (0, 0);
         editor->addToDesktop (juce::ComponentPeer::windowIsTemporary);
         editor->setVisible (true);
-        runMessages (3000);
+        ASSERT_TRUE (screen.isOpen());
+        ASSERT_TRUE (LroHost::pumpUntil (screen, *editor, [this] { return playerPageIsShown (screen); }))
+            << "the plug-in's window did not show its player page";
         ASSERT_GE (editor->getWidth(), 1060);
         ASSERT_GE (editor->getHeight(), 740);
     }
@@ -190,6 +183,7 @@ protected:
             {
                 if (check())
                     return;
+                screen.wakeOwnersOf ((unsigned long) editor->getPeer()->getNativeHandle());
                 LroHost::pumpMessages (*original, 48000.0);
             }
         }
@@ -198,6 +192,7 @@ protected:
 
     std::unique_ptr<juce::AudioPluginInstance> original, fresh;
     std::unique_ptr<juce::AudioProcessorEditor> editor;
+    LroHost::HostScreen screen;
 };
 
 TEST_P (WorkbenchInHost, BarsDrawnInThePluginsWindowRoundTripThroughItsState)
@@ -215,7 +210,7 @@ TEST_P (WorkbenchInHost, BarsDrawnInThePluginsWindowRoundTripThroughItsState)
     // The plug-in's window acts on clicks in its own time (an LV2 user interface when the host gives it
     // idle time), and now and then it misses the first one: each click is repeated until what it does
     // shows, the Workbench page on the screen and each edit in the saved state.
-    clickUntil (workbenchButton, [] { return workbenchIsShown(); });
+    clickUntil (workbenchButton, [this] { return workbenchIsShown (screen); });
     clickUntil (flatButton, [&] { return soundOf (GetParam(), *original).barsA == bars ({}, "0.7000"); });
     clickUntil (barPoint (20, 0.5f), [&] { return soundOf (GetParam(), *original).barsA == flatA; });
     clickAt (spectrumBButton);
