@@ -41,11 +41,12 @@ void BM_RandomiseJob (benchmark::State& state)
     const auto start = startingSound();
     juce::Random random (0x5eed0000 + state.range (0));
     const std::atomic<bool> stop { false };
-    const auto audition = LroUi::offlineAudition (stop);
     int64_t candidates = 0, accepted = 0;
 
     for (auto _ : state)
     {
+        // A job's audition, as the randomiser thread makes one per job.
+        const auto audition = LroUi::offlineAudition (stop);
         const auto found = LroUi::searchForSound (start, (int) state.range (0), 0, false, random, stop, audition);
         candidates += found.candidates;
         accepted += found.outcome == LroUi::SearchResult::Outcome::accepted ? 1 : 0;
@@ -62,17 +63,17 @@ void BM_TenCandidateJob (benchmark::State& state)
     const auto start = startingSound();
     juce::Random random (0x7e40000 + state.range (0));
     const std::atomic<bool> stop { false };
-    const auto offline = LroUi::offlineAudition (stop);
-    const LroUi::Audition turnDown = [&offline] (const Lro::PatchSnapshot& candidate, bool bass)
-    {
-        auto measures = offline (candidate, bass);
-        measures.loudnessDb = -120.0f;
-        return measures;
-    };
     int64_t candidates = 0;
 
     for (auto _ : state)
     {
+        const auto offline = LroUi::offlineAudition (stop);
+        const LroUi::Audition turnDown = [&offline] (const Lro::PatchSnapshot& candidate, bool bass)
+        {
+            auto measures = offline (candidate, bass);
+            measures.loudnessDb = -120.0f;
+            return measures;
+        };
         const auto found = LroUi::searchForSound (start, (int) state.range (0), 0, false, random, stop, turnDown);
         candidates += found.candidates;
         benchmark::DoNotOptimize (found);
