@@ -295,25 +295,25 @@ void renderLines (Voice& voice, const VoiceSetup& setup, const float* e, float* 
     float mix[maxLines][subBlockLength];
     for (int l = 0; l < k; ++l)
         renderLineBlock (voice.delayLines[l], l, setup.coupling ? &starts : nullptr, setup.line[l], setup, e, mix[l]);
-    // Summed per sample in local values: sumL and sumR might alias each other for all the compiler
-    // knows, and updating them line after line made every store wait on the last.
-    float panL[maxLines], panR[maxLines];
-    for (int l = 0; l < k; ++l)
-    {
-        panL[l] = setup.line[l].panL;
-        panR[l] = setup.line[l].panR;
-    }
+    // Summed in local arrays: sumL and sumR might alias each other for all the compiler knows, which kept
+    // it from running the sums in vectors.
+    float left[subBlockLength], right[subBlockLength];
     for (int i = 0; i < setup.len; ++i)
     {
-        float left = mix[0][i] * panL[0], right = mix[0][i] * panR[0];
-        for (int l = 1; l < k; ++l)
-        {
-            left += mix[l][i] * panL[l];
-            right += mix[l][i] * panR[l];
-        }
-        sumL[i] = left;
-        sumR[i] = right;
+        left[i] = mix[0][i] * setup.line[0].panL;
+        right[i] = mix[0][i] * setup.line[0].panR;
     }
+    for (int l = 1; l < k; ++l)
+    {
+        const float panL = setup.line[l].panL, panR = setup.line[l].panR;
+        for (int i = 0; i < setup.len; ++i)
+        {
+            left[i] += mix[l][i] * panL;
+            right[i] += mix[l][i] * panR;
+        }
+    }
+    std::copy (left, left + setup.len, sumL);
+    std::copy (right, right + setup.len, sumR);
 }
 
 // ---- Output stage ----------------------------------------------------------------------------------
@@ -325,12 +325,13 @@ void loadOutputLanes (const Voice& voice, const VoiceSetup& setup, const float* 
                       const float* sumR, int v, VoiceOutputs& outputs)
 {
     const int left = 2 * v, right = left + 1;
+    const float direct = setup.direct, outGain = setup.outGain; // the lanes' stores could alias the set-up
     for (int i = 0; i < setup.len; ++i)
     {
-        const float dr = e[i] * setup.direct;
+        const float dr = e[i] * direct;
         outputs.in[i][left] = sumL[i] + dr;
         outputs.in[i][right] = sumR[i] + dr;
-        outputs.gain[i][left] = outputs.gain[i][right] = vol[i] * setup.outGain;
+        outputs.gain[i][left] = outputs.gain[i][right] = vol[i] * outGain;
     }
     for (int side = 0; side < 2; ++side)
     {
