@@ -809,8 +809,45 @@ void envelopes (EnvelopeLanes& e)
     std::memcpy (e.attackStep, step, sizeof e.attackStep);
 }
 
+// ---- Exciters -------------------------------------------------------------------------------------
+
+void exciters (ExciterLanes& x)
+{
+    for (int at = 0; at < x.used; at += floatLanes)
+    {
+        VF pink0 = load<VF> (x.pink[0] + at), pink1 = load<VF> (x.pink[1] + at), pink2 = load<VF> (x.pink[2] + at);
+        VF d0 = load<VF> (x.dethump[0] + at), d1 = load<VF> (x.dethump[1] + at);
+        VF d2 = load<VF> (x.dethump[2] + at), d3 = load<VF> (x.dethump[3] + at);
+        const VF bow = load<VF> (x.bowLevel + at), level = load<VF> (x.partialLevel + at);
+        const VF breathLevel = 0.2f * load<VF> (x.noise + at), c = load<VF> (x.dethumpCoef + at);
+        for (int i = 0; i < x.len; ++i)
+        {
+            // Pink breath: white noise through three one-poles, plus some of it straight.
+            const VF wn = load<VF> (x.whiteNoise[i] + at);
+            pink0 = 0.99765f * pink0 + 0.0990460f * wn;
+            pink1 = 0.963f * pink1 + 0.2965164f * wn;
+            pink2 = 0.57f * pink2 + 1.0526913f * wn;
+            const VF breath = pink0 + pink1 + pink2 + 0.1848f * wn;
+
+            const VF in = (load<VF> (x.strike[i] + at) + bow) * (load<VF> (x.partials[i] + at) * level + breathLevel * breath);
+            d0 = (d0 + in - d1) * c;
+            d1 = in;
+            d2 = (d2 + d0 - d3) * c;
+            d3 = d0;
+            store (x.out[i] + at, d2);
+        }
+        store (x.pink[0] + at, pink0);
+        store (x.pink[1] + at, pink1);
+        store (x.pink[2] + at, pink2);
+        store (x.dethump[0] + at, d0);
+        store (x.dethump[1] + at, d1);
+        store (x.dethump[2] + at, d2);
+        store (x.dethump[3] + at, d3);
+    }
+}
+
 constexpr Kernels table()
 {
-    return { &softplusTail, &saturatorIntegrals, &phasorSteps, &sumPartials, &catmullRomRun, &sines, &tuneLines, &voiceOutputs, &lineBlock, &envelopes };
+    return { &softplusTail, &saturatorIntegrals, &phasorSteps, &sumPartials, &catmullRomRun, &sines, &tuneLines, &voiceOutputs, &lineBlock, &envelopes, &exciters };
 }
 } // namespace

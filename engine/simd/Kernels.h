@@ -100,6 +100,23 @@ struct EnvelopeLanes
     float out[32][lanes];
 };
 
+// The exciters of the voices of a sub-block that excite their lines, side by side, a lane each: the
+// partials' sum and the breath noise, gated by the strike and the bow, through the two de-thump
+// high-passes. In, per lane, the levels, the breath filter's and high-passes' states (read and
+// written); per sample and lane, the strike level, the partials' sum and the white noise. Out, per
+// sample and lane, the excitation.
+struct ExciterLanes
+{
+    static constexpr int lanes = 16;
+    int len;  // 1..32
+    int used; // lanes from `used` on are spare
+    float bowLevel[lanes], partialLevel[lanes], noise[lanes], dethumpCoef[lanes];
+    float pink[3][lanes];
+    float dethump[4][lanes];
+    float strike[32][lanes], partials[32][lanes], whiteNoise[32][lanes];
+    float out[32][lanes];
+};
+
 // The inner loops of the voices and effects, one table per instruction set. Every entry works on
 // plain arrays, allocates nothing and keeps no state, so any thread may call it.
 struct Kernels
@@ -138,6 +155,9 @@ struct Kernels
 
     // Steps every lane's envelope len times, as stepEnvelope (Envelope.h) does.
     void (*envelopes) (EnvelopeLanes& envelopes);
+
+    // Runs the exciters of the used lanes.
+    void (*exciters) (ExciterLanes& exciters);
 };
 
 const Kernels& kernels();

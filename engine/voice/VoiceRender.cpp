@@ -72,40 +72,72 @@ void envelopeLevels (const EnvelopeLanes& lanes, int lane, float* out)
         out[i] = lanes.out[i][lane];
 }
 
-// Partials and breath noise, gated by the strike and the bow, through the two de-thump high-passes.
-void excite (Voice& voice, const VoiceSetup& setup, const float* strike, float* e)
+// The excitation of every voice: for those that excite their lines, the partials and the breath
+// noise, gated by the strike and the bow, through the two de-thump high-passes, in lanes (one per
+// exciting voice); zero for the rest.
+void exciteVoices (Voice* const* voices, int count, const VoiceSetup* setups, const EnvelopeLanes& envelopes,
+                   float (*e)[subBlockLength])
 {
-    const int len = setup.len;
-    if (! setup.exciting)
+    static_assert (ExciterLanes::lanes >= numVoices);
+    ExciterLanes lanes;
+    const int len = setups[0].len;
+    lanes.len = len;
+    int voiceOf[numVoices];
+    int used = 0;
+    for (int v = 0; v < count; ++v)
     {
-        std::fill (e, e + len, 0.0f);
+        const VoiceSetup& setup = setups[v];
+        if (! setup.exciting)
+        {
+            std::fill (e[v], e[v] + subBlockLength, 0.0f);
+            continue;
+        }
+        Voice& voice = *voices[v];
+        const int lane = used++;
+        voiceOf[lane] = v;
+        double sums[subBlockLength] {};
+        kernels().sumPartials (voice.oscRe, voice.oscIm, voice.oscCos, voice.oscSin, voice.partialAmp, setup.partialCount, len, sums);
+        for (int i = 0; i < len; ++i)
+        {
+            lanes.strike[i][lane] = envelopes.out[i][3 * v + strikeLane];
+            lanes.partials[i][lane] = (float) sums[i];
+            lanes.whiteNoise[i][lane] = setup.whiteNoise[i];
+        }
+        lanes.bowLevel[lane] = setup.bowLevel;
+        lanes.partialLevel[lane] = setup.partialLevel;
+        lanes.noise[lane] = setup.noise;
+        lanes.dethumpCoef[lane] = setup.dethumpCoef;
+        for (int j = 0; j < 3; ++j)
+            lanes.pink[j][lane] = voice.pink[j];
+        for (int j = 0; j < 4; ++j)
+            lanes.dethump[j][lane] = voice.dethumpState[j];
+    }
+    if (used == 0)
         return;
-    }
 
-    double sums[subBlockLength] {};
-    kernels().sumPartials (voice.oscRe, voice.oscIm, voice.oscCos, voice.oscSin, voice.partialAmp, setup.partialCount, len, sums);
-
-    float pink[3], dethump[4];
-    std::copy (std::begin (voice.pink), std::end (voice.pink), pink);
-    std::copy (std::begin (voice.dethumpState), std::end (voice.dethumpState), dethump);
-    const float c = setup.dethumpCoef;
-    for (int i = 0; i < len; ++i)
+    // Spare lanes run on zeros.
+    for (int lane = used; lane < ExciterLanes::lanes; ++lane)
     {
-        const float wn = setup.whiteNoise[i];
-        pink[0] = 0.99765f * pink[0] + 0.0990460f * wn;
-        pink[1] = 0.963f * pink[1] + 0.2965164f * wn;
-        pink[2] = 0.57f * pink[2] + 1.0526913f * wn;
-        const float breath = pink[0] + pink[1] + pink[2] + 0.1848f * wn;
-
-        const float x = (strike[i] + setup.bowLevel) * ((float) sums[i] * setup.partialLevel + 0.2f * setup.noise * breath);
-        dethump[0] = (dethump[0] + x - dethump[1]) * c;
-        dethump[1] = x;
-        dethump[2] = (dethump[2] + dethump[0] - dethump[3]) * c;
-        dethump[3] = dethump[0];
-        e[i] = dethump[2];
+        for (int i = 0; i < len; ++i)
+            lanes.strike[i][lane] = lanes.partials[i][lane] = lanes.whiteNoise[i][lane] = 0.0f;
+        lanes.bowLevel[lane] = lanes.partialLevel[lane] = lanes.noise[lane] = lanes.dethumpCoef[lane] = 0.0f;
+        for (float* state : { lanes.pink[0], lanes.pink[1], lanes.pink[2], lanes.dethump[0], lanes.dethump[1], lanes.dethump[2], lanes.dethump[3] })
+            state[lane] = 0.0f;
     }
-    std::copy (pink, pink + 3, voice.pink);
-    std::copy (dethump, dethump + 4, voice.dethumpState);
+    lanes.used = used;
+    kernels().exciters (lanes);
+
+    for (int lane = 0; lane < used; ++lane)
+    {
+        const int v = voiceOf[lane];
+        Voice& voice = *voices[v];
+        for (int i = 0; i < len; ++i)
+            e[v][i] = lanes.out[i][lane];
+        for (int j = 0; j < 3; ++j)
+            voice.pink[j] = lanes.pink[j][lane];
+        for (int j = 0; j < 4; ++j)
+            voice.dethumpState[j] = lanes.dethump[j][lane];
+    }
 }
 
 // ---- Lines -----------------------------------------------------------------------------------------
@@ -396,6 +428,9 @@ void renderVoiceGroup (Voice* const* voices, int count, const SubBlock& block, f
     EnvelopeLanes envelopes;
     stepEnvelopes (voices, count, block.len, envelopes);
 
+    float e[numVoices][subBlockLength];
+    exciteVoices (voices, count, setups, envelopes, e);
+
     VoiceOutputs outputs;
     outputs.len = block.len;
     outputs.count = count;
@@ -403,14 +438,12 @@ void renderVoiceGroup (Voice* const* voices, int count, const SubBlock& block, f
     {
         Voice& voice = *voices[v];
         const VoiceSetup& setup = setups[v];
-        float strike[subBlockLength], vol[subBlockLength], e[subBlockLength];
-        envelopeLevels (envelopes, 3 * v + strikeLane, strike);
+        float vol[subBlockLength];
         envelopeLevels (envelopes, 3 * v + volumeLane, vol);
-        excite (voice, setup, strike, e);
 
         float sumL[subBlockLength], sumR[subBlockLength];
-        renderLines (voice, setup, e, sumL, sumR);
-        loadOutputLanes (voice, setup, e, vol, sumL, sumR, v, outputs);
+        renderLines (voice, setup, e[v], sumL, sumR);
+        loadOutputLanes (voice, setup, e[v], vol, sumL, sumR, v, outputs);
     }
     clearSpareLanes (outputs);
     kernels().voiceOutputs (outputs, outL, outR);
