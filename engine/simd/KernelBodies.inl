@@ -778,24 +778,44 @@ void envelopes (EnvelopeLanes& e)
         rc[j] = load<VF> (release + at);
         su[j] = load<VF> (sustain + at);
     }
-    for (int i = 0; i < e.len; ++i)
+    // Mostly every envelope is holding (decay or sustain) or idle, and no stage ends within the block.
+    bool holding = true;
+    for (int lane = 0; lane < lanes; ++lane)
+        holding = holding && (stage[lane] == 0 || stage[lane] == 2);
+    if (holding)
     {
-        float out[padded];
-        for (int j = 0; j < vectors; ++j)
+        for (int i = 0; i < e.len; ++i)
         {
-            const VI attacking = st[j] == 1, decaying = st[j] == 2, releasing = st[j] == 3;
-            n[j] -= attacking; // a true comparison is -1
-            VF attack = envelopeAttack (__builtin_convertvector (n[j], VF), ai[j]);
-            const VI attackEnds = attacking & (attack >= envelopeAttackEnd);
-            attack = attackEnds ? splat (envelopeAttackEnd) : attack;
-            VF released = envelopeRelease (a[j], rc[j]);
-            const VI releaseEnds = releasing & (released < envelopeReleaseFloor);
-            released = releaseEnds ? splat (0.0f) : released;
-            a[j] = attacking ? attack : (decaying ? envelopeDecay (a[j], su[j], dc[j]) : (releasing ? released : a[j]));
-            st[j] = attackEnds ? VI {} + 2 : (releaseEnds ? VI {} : st[j]);
-            store (out + j * floatLanes, a[j]);
+            float out[padded];
+            for (int j = 0; j < vectors; ++j)
+            {
+                a[j] = st[j] == 2 ? envelopeDecay (a[j], su[j], dc[j]) : a[j];
+                store (out + j * floatLanes, a[j]);
+            }
+            std::memcpy (e.out[i], out, sizeof e.out[i]);
         }
-        std::memcpy (e.out[i], out, sizeof e.out[i]);
+    }
+    else
+    {
+        for (int i = 0; i < e.len; ++i)
+        {
+            float out[padded];
+            for (int j = 0; j < vectors; ++j)
+            {
+                const VI attacking = st[j] == 1, decaying = st[j] == 2, releasing = st[j] == 3;
+                n[j] -= attacking; // a true comparison is -1
+                VF attack = envelopeAttack (__builtin_convertvector (n[j], VF), ai[j]);
+                const VI attackEnds = attacking & (attack >= envelopeAttackEnd);
+                attack = attackEnds ? splat (envelopeAttackEnd) : attack;
+                VF released = envelopeRelease (a[j], rc[j]);
+                const VI releaseEnds = releasing & (released < envelopeReleaseFloor);
+                released = releaseEnds ? splat (0.0f) : released;
+                a[j] = attacking ? attack : (decaying ? envelopeDecay (a[j], su[j], dc[j]) : (releasing ? released : a[j]));
+                st[j] = attackEnds ? VI {} + 2 : (releaseEnds ? VI {} : st[j]);
+                store (out + j * floatLanes, a[j]);
+            }
+            std::memcpy (e.out[i], out, sizeof e.out[i]);
+        }
     }
     for (int j = 0; j < vectors; ++j)
     {
