@@ -10,6 +10,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <cmath>
+#include <functional>
 #include <iostream>
 #include <map>
 
@@ -91,13 +92,19 @@ inline int expectedLatency (double rate) { return juce::jmax (8, juce::roundToIn
 
 // A plug-in that sets its latency while it is being activated reports the change through the host's
 // run loop (at once where the plug-in shares the host's message thread, as on Windows; later from
-// the plug-in's own message thread on Linux), so the loop runs until the report is in.
+// the plug-in's own message thread on Linux), so the loop runs until the report is in, or for ten
+// seconds, far longer than any busy machine takes.
+inline void waitForLatency (juce::AudioPluginInstance& p, int latency)
+{
+    const auto deadline = juce::Time::getMillisecondCounter() + 10000;
+    while (p.getLatencySamples() != latency && juce::Time::getMillisecondCounter() < deadline)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+}
+
 inline void checkLatency (Checker& c, juce::AudioPluginInstance& p, double rate)
 {
     p.prepareToPlay (rate, 512);
-
-    for (int wait = 0; wait < 100 && p.getLatencySamples() != expectedLatency (rate); ++wait)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    waitForLatency (p, expectedLatency (rate));
 
     c.expect (p.getLatencySamples() == expectedLatency (rate),
               "latency at " + juce::String (rate) + " Hz: " + juce::String (p.getLatencySamples()));
@@ -214,6 +221,16 @@ inline void pumpMessages (juce::AudioPluginInstance& p, double rate)
     juce::ignoreUnused (rate);
 }
 
+// As pumpMessages, then on until the host shows what the check looks for, or for ten seconds more, far
+// longer than any busy machine takes.
+inline void pumpMessagesUntil (juce::AudioPluginInstance& p, double rate, const std::function<bool()>& settled)
+{
+    pumpMessages (p, rate);
+    const auto deadline = juce::Time::getMillisecondCounter() + 10000;
+    while (! settled() && juce::Time::getMillisecondCounter() < deadline)
+        pumpMessages (p, rate);
+}
+
 // The nine factory programs by name. An LV2 host lists them as presets, in an order of its own.
 inline void checkPrograms (Checker& c, juce::AudioPluginInstance& p, bool inProgramOrder)
 {
@@ -285,35 +302,44 @@ inline void checkProgramChange (Checker& c, juce::AudioPluginInstance& p, int in
         p.setCurrentProgram (hosted);
     }
 
-    pumpMessages (p, rate);
+    // The rows whose value or text the host does not show as the program holds them.
+    const auto unshown = [&]
+    {
+        juce::StringArray wrong;
+        int shown = 0;
+        for (auto* param : p.getParameters())
+        {
+            const int row = isWrapperParameter (p, *param) ? -1 : rowNamed (param->getName (128));
+            if (row < 0)
+                continue;
+
+            const auto& spec = Lro::paramSpecs[row];
+            const float plain = hostedPlainValue (*param, row, vst3);
+            const float expected = program.values[row];
+            const auto text = param->getCurrentValueAsText();
+            // VST3 shows the instrument's own text, LV2 the plain value.
+            const bool textMatches = vst3 ? text == (row == Lro::Row::sieve ? Lro::partialSetNames[juce::roundToInt (plain)]
+                                                                            : Lro::formatParamValue (row, plain))
+                                          : std::abs (text.getFloatValue() - plain) <= std::abs (plain) * 1e-3f + 1e-3f;
+            const bool valueMatches = std::abs (plain - expected) <= 1e-4f * (spec.max - spec.min) + 1e-4f * std::abs (expected);
+
+            if (valueMatches && textMatches)
+                ++shown;
+            else
+                wrong.add (program.name + " " + spec.id + ": the host shows " + juce::String (plain) + " as "
+                           + quoted (text) + ", the program holds " + juce::String (expected));
+        }
+        if (shown != Lro::numParams)
+            wrong.add (juce::String (shown) + " parameters show " + quoted (program.name));
+        return wrong;
+    };
+
+    pumpMessagesUntil (p, rate, [&] { return (! vst3 || p.getCurrentProgram() == index) && unshown().isEmpty(); });
 
     if (vst3)
         c.expect (p.getCurrentProgram() == index, "the host shows program " + juce::String (p.getCurrentProgram()));
-
-    int shown = 0;
-    for (auto* param : p.getParameters())
-    {
-        const int row = isWrapperParameter (p, *param) ? -1 : rowNamed (param->getName (128));
-        if (row < 0)
-            continue;
-
-        const auto& spec = Lro::paramSpecs[row];
-        const float plain = hostedPlainValue (*param, row, vst3);
-        const float expected = program.values[row];
-        const auto text = param->getCurrentValueAsText();
-        // VST3 shows the instrument's own text, LV2 the plain value.
-        const bool textMatches = vst3 ? text == (row == Lro::Row::sieve ? Lro::partialSetNames[juce::roundToInt (plain)]
-                                                                        : Lro::formatParamValue (row, plain))
-                                      : std::abs (text.getFloatValue() - plain) <= std::abs (plain) * 1e-3f + 1e-3f;
-        const bool valueMatches = std::abs (plain - expected) <= 1e-4f * (spec.max - spec.min) + 1e-4f * std::abs (expected);
-
-        if (valueMatches && textMatches)
-            ++shown;
-        else
-            c.expect (false, program.name + " " + spec.id + ": the host shows " + juce::String (plain) + " as "
-                                 + quoted (text) + ", the program holds " + juce::String (expected));
-    }
-    c.expect (shown == Lro::numParams, juce::String (shown) + " parameters show " + quoted (program.name));
+    for (const auto& wrong : unshown())
+        c.expect (false, wrong);
     p.releaseResources();
 }
 
@@ -384,7 +410,7 @@ inline void checkStateRoundTrip (Checker& c, juce::AudioPluginInstance& original
     if (hostKnowsProgram)
     {
         original.setCurrentProgram (3);
-        pumpMessages (original, rate);
+        pumpMessagesUntil (original, rate, [&] { return original.getCurrentProgram() == 3; });
     }
 
     // A fresh instance only tells an LV2 host the values that change, so every value set here differs
@@ -413,25 +439,34 @@ inline void checkStateRoundTrip (Checker& c, juce::AudioPluginInstance& original
     original.getStateInformation (state);
     c.expect (state.getSize() > 0, "state saved: " + juce::String ((int) state.getSize()) + " bytes");
     fresh.setStateInformation (state.getData(), (int) state.getSize());
-    pumpMessages (fresh, rate);
 
-    auto restored = tableParametersByName (fresh);
-    int same = 0;
-    for (auto& [name, param] : changed)
+    // The rows the fresh instance does not show as saved, and its program where the host can tell it.
+    const auto unrestored = [&]
     {
-        const auto found = restored.find (name);
-        const bool equal = found != restored.end() && std::abs (found->second->getValue() - param->getValue()) < 1e-5f;
-        if (equal)
-            ++same;
-        else
-            c.expect (false, "restored " + name + ": "
-                                 + (found == restored.end() ? juce::String ("missing") : found->second->getCurrentValueAsText())
-                                 + ", saved " + param->getCurrentValueAsText());
-    }
-    c.expect (same == Lro::numParams, juce::String (same) + " parameters restored");
+        juce::StringArray wrong;
+        auto restored = tableParametersByName (fresh);
+        int same = 0;
+        for (auto& [name, param] : changed)
+        {
+            const auto found = restored.find (name);
+            const bool equal = found != restored.end() && std::abs (found->second->getValue() - param->getValue()) < 1e-5f;
+            if (equal)
+                ++same;
+            else
+                wrong.add ("restored " + name + ": "
+                           + (found == restored.end() ? juce::String ("missing") : found->second->getCurrentValueAsText())
+                           + ", saved " + param->getCurrentValueAsText());
+        }
+        if (same != Lro::numParams)
+            wrong.add (juce::String (same) + " parameters restored");
+        if (hostKnowsProgram && fresh.getCurrentProgram() != 3)
+            wrong.add ("restored program: " + juce::String (fresh.getCurrentProgram()));
+        return wrong;
+    };
 
-    if (hostKnowsProgram)
-        c.expect (fresh.getCurrentProgram() == 3, "restored program: " + juce::String (fresh.getCurrentProgram()));
+    pumpMessagesUntil (fresh, rate, [&] { return unrestored().isEmpty(); });
+    for (const auto& wrong : unrestored())
+        c.expect (false, wrong);
 
     original.releaseResources();
     fresh.releaseResources();

@@ -93,7 +93,7 @@ TEST_P (HostedPlugin, LatencyIsTheLimiterLookAhead)
 {
     // An LV2 instance keeps the rate it was made with, so each rate gets its own instance. A VST3 host
     // hears of a latency change through the message thread and an LV2 host reads it from the latency
-    // port after a run: play a few blocks and let messages through before asking.
+    // port after a run: play a few blocks, then let messages through until the report is in.
     for (const auto& [rate, latency] : { std::pair { 44100.0, 66 }, std::pair { 48000.0, 72 } })
     {
         juce::String error;
@@ -105,7 +105,7 @@ TEST_P (HostedPlugin, LatencyIsTheLimiterLookAhead)
         juce::MidiBuffer midi;
         for (int i = 0; i < 4; ++i)
             atRate->processBlock (buffer, midi);
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        LroHost::waitForLatency (*atRate, latency);
         EXPECT_EQ (atRate->getLatencySamples(), latency) << rate;
         atRate->releaseResources();
     }
