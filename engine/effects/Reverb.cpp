@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace Lro
 {
@@ -12,6 +13,19 @@ namespace
 {
 constexpr int linePrimes[reverbLines] = { 1031, 1327, 1523, 1871, 2053, 2311, 2539, 2803 };
 constexpr float shiftThresholdCents = 0.05f;
+
+// Four of the eight lines, in the baseline's vector registers (every x86-64 processor has them).
+typedef float Lanes __attribute__ ((vector_size (16)));
+static_assert (reverbLines == 8);
+
+inline Lanes lanesAt (const float* values, int half)
+{
+    Lanes v;
+    std::memcpy (&v, values + 4 * half, sizeof v);
+    return v;
+}
+
+inline void storeLanes (float* values, int half, Lanes v) { std::memcpy (values + 4 * half, &v, sizeof v); }
 } // namespace
 
 void prepareReverb (ReverbState& reverb, float sampleRate)
@@ -71,14 +85,17 @@ void processReverb (ReverbState& reverb, float* left, float* right, int n, float
     float* lines[reverbLines];
     uint32_t readOffset[reverbLines];
     uint32_t writePos[reverbLines];
-    float dampState[reverbLines], gain[reverbLines];
     for (int k = 0; k < reverbLines; ++k)
     {
         lines[k] = reverb.delayLines[k].data();
         readOffset[k] = (uint32_t) reverb.length[k];
         writePos[k] = reverb.writePos[k];
-        dampState[k] = reverb.dampState[k];
-        gain[k] = reverb.gain[k];
+    }
+    Lanes damp[2], lineGain[2];
+    for (int half = 0; half < 2; ++half)
+    {
+        damp[half] = lanesAt (reverb.dampState, half);
+        lineGain[half] = lanesAt (reverb.gain, half);
     }
 
     // The shifters' phases move on by the shift alone, so the window sines of a stretch of samples are
@@ -109,13 +126,17 @@ void processReverb (ReverbState& reverb, float* left, float* right, int n, float
             const float inL = left[begin + i];
             const float inR = right[begin + i];
 
-            float out[reverbLines];
+            // The eight lines' damping, gains and writes run in two vectors of four; the reads, the sum
+            // and the writes into the lines stay scalar, in the order they always had.
+            float delayed[reverbLines];
             for (int k = 0; k < reverbLines; ++k)
+                delayed[k] = lines[k][(writePos[k] - readOffset[k]) & reverbLineMask];
+            float out[reverbLines];
+            for (int half = 0; half < 2; ++half)
             {
-                const float delayed = lines[k][(writePos[k] - readOffset[k]) & reverbLineMask];
-                const float damped = (1.0f - h) * delayed + h * dampState[k];
-                dampState[k] = damped;
-                out[k] = damped * gain[k];
+                const Lanes damped = (1.0f - h) * lanesAt (delayed, half) + h * damp[half];
+                damp[half] = damped;
+                storeLanes (out, half, damped * lineGain[half]);
             }
 
             if (shifting)
@@ -129,10 +150,13 @@ void processReverb (ReverbState& reverb, float* left, float* right, int n, float
                 sum += value;
             const float m = 0.25f * sum; // (I - 2/8 ones) x = x - sum / 4
 
+            const Lanes input = { inL, inR, inL, inR }; // even lines take the left input, odd the right
+            float writes[reverbLines];
+            for (int half = 0; half < 2; ++half)
+                storeLanes (writes, half, lanesAt (out, half) - m + 0.35f * input);
             for (int k = 0; k < reverbLines; ++k)
             {
-                const float input = (k % 2 == 0) ? inL : inR;
-                lines[k][writePos[k] & reverbLineMask] = out[k] - m + 0.35f * input;
+                lines[k][writePos[k] & reverbLineMask] = writes[k];
                 ++writePos[k];
             }
 
@@ -144,10 +168,9 @@ void processReverb (ReverbState& reverb, float* left, float* right, int n, float
     }
 
     for (int k = 0; k < reverbLines; ++k)
-    {
         reverb.writePos[k] = writePos[k] & reverbLineMask;
-        reverb.dampState[k] = dampState[k];
-    }
+    for (int half = 0; half < 2; ++half)
+        storeLanes (reverb.dampState, half, damp[half]);
 }
 
 } // namespace Lro
