@@ -25,11 +25,12 @@ settings="$home/.config/Lirondo4.settings"
 
 fail() { echo "FAILED: $*"; [ -f "$home/log" ] && cat "$home/log"; exit 1; }
 
-# Waits up to ten seconds for a shown window of exactly this name and prints its id and geometry as
+# Waits up to thirty seconds for a shown window of exactly this name and prints its id and geometry as
 # shell assignments (WINDOW, X, Y, WIDTH, HEIGHT). A window that goes away before it is measured (JUCE
 # may replace a window while it starts) is waited out.
 window_named() {
-  for _ in $(seq 100); do
+  local deadline=$(( $(date +%s) + 30 ))
+  while [ "$(date +%s)" -lt "$deadline" ]; do
     local id geometry
     for id in $(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null || true); do
       geometry=$(xdotool getwindowgeometry --shell "$id" 2>/dev/null) && { echo "$geometry"; return 0; }
@@ -113,7 +114,7 @@ click 871 129
 click 668 204
 click 616 30
 answer_dialog "Save a Lirondo4 patch" "e2e sound"
-for _ in $(seq 50); do [ -f "$folder/e2e sound.lirondo4" ] && break; sleep 0.1; done
+for _ in $(seq 100); do [ -f "$folder/e2e sound.lirondo4" ] && break; sleep 0.1; done
 [ -f "$folder/e2e sound.lirondo4" ] || fail "no patch file in the folder: $(ls -A "$folder" 2>&1)"
 grep -q 'name="e2e sound"' "$folder/e2e sound.lirondo4" || fail "the patch file does not carry its name"
 quit saved

@@ -6,6 +6,9 @@
 # again, and the sound the program saves when it is closed must play bit for bit like the sound a
 # fresh program saves. There is no audio device here: the program must cope.
 set -uo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/../support/editor-colours.sh"
+source "$here/../support/wait-for.sh"
 program=$1
 render=$2
 work=$(mktemp -d)
@@ -22,15 +25,19 @@ start() {
   HOME=$home "$program" >"$home/log" 2>&1 &
   pid=$!
   window=
-  for _ in $(seq 100); do
-    window=$(xdotool search --onlyvisible --name '^Lirondo4$' 2>/dev/null | head -1)
-    [ -n "$window" ] && break
-    sleep 0.1
-  done
-  [ -n "$window" ] || fail "no Lirondo4 window"
-  sleep 2 # the window has its place and the editor's timer has shown the sound by then
-  locate
+  wait_for 30 find_window || fail "no Lirondo4 window"
+  # The editor has painted once its idle colours show, and its timer has shown the sound's name once
+  # two looks at it a moment apart agree.
+  wait_for 30 idle_editor_shown || fail "the window does not show the editor"
+  shot settled $nameArea
+  wait_for 10 name_settled || fail "the sound name does not settle"
 }
+
+find_window() { window=$(xdotool search --onlyvisible --name '^Lirondo4$' 2>/dev/null | head -1); [ -n "$window" ]; }
+idle_editor_shown() {
+  locate && import -window root "$work/idle.png" && check_idle_editor "$work/idle.png" "$editorX" "$editorY" > /dev/null
+}
+name_settled() { sleep 0.3; cp "$work/settled.rgb" "$work/before.rgb"; shot settled $nameArea; same before settled; }
 
 locate() {
   eval "$(xdotool getwindowgeometry --shell "$window")"
