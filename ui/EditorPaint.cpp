@@ -24,14 +24,19 @@ void paintShading (juce::Graphics& g)
     g.fillRect (canvas.withHeight (163.0f));
 }
 
-void paintMeter (juce::Graphics& g, float peak)
+const juce::Rectangle<float> meter (876.0f, 26.0f, 168.0f, 8.0f);
+
+// The peak meter's well and frame stay still; its bar moves.
+void paintMeterFrame (juce::Graphics& g)
 {
-    const juce::Rectangle<float> meter (876.0f, 26.0f, 168.0f, 8.0f);
     g.setColour (juce::Colour (LroUi::panelInk));
     g.fillRoundedRectangle (meter, 3.0f);
     g.setColour (juce::Colour (LroUi::frameBrown));
     g.drawRoundedRectangle (meter, 3.0f, 1.0f);
+}
 
+void paintMeterBar (juce::Graphics& g, float peak)
+{
     const float width = peak < 0.0f ? 0.0f : juce::jmin (peak, 1.0f) * meter.getWidth();
     g.setColour (juce::Colour (peak > 0.89f ? 0xffff5b3a : LroUi::ledAmber));
     g.fillRoundedRectangle (meter.withWidth (width), 3.0f);
@@ -81,8 +86,9 @@ juce::String noteLine (int note)
 
 void Lirondo4Editor::paint (juce::Graphics& g) { g.fillAll (juce::Colour (0xff120a06)); }
 
-// Everything above the wood that stays still, in painting order. The meter, the help line and the
-// note line change and are painted live; nothing still lies above them, so they may come last.
+// Everything above the wood that stays still, in painting order. The meter's bar, the help line and the
+// note line change and are painted live; nothing still lies above them, so they may come last. The
+// meter's frame overlaps nothing painted after it here, so it may come before the panels.
 void Lirondo4Editor::paintStillLayers (juce::Graphics& g)
 {
     paintShading (g);
@@ -97,6 +103,7 @@ void Lirondo4Editor::paintStillLayers (juce::Graphics& g)
     g.fillRect (12.0f, 80.0f, 1036.0f, 1.0f);
     g.fillRect (12.0f, 614.0f, 1036.0f, 1.0f);
     LroUi::drawLabel (g, "Random", { 206.0f, 50.0f, 66.0f, 24.0f }, leftCentred);
+    paintMeterFrame (g);
 
     if (workbenchButton.getToggleState())
         return;
@@ -115,7 +122,7 @@ void Lirondo4Editor::paintBody (juce::Graphics& g)
     backdrop.paint (g, woodImage, woodPhase, woodLevel, opaqueControls(),
                     [this] (juce::Graphics& still) { paintStillLayers (still); });
 
-    paintMeter (g, peakHold);
+    paintMeterBar (g, peakHold);
 
     g.setFont (LroUi::uiFont (10.0f));
     g.setColour (juce::Colour (LroUi::labelSand).withAlpha (0.85f));

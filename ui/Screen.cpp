@@ -17,6 +17,8 @@ constexpr float highHz = 12000.0f;
 constexpr float ln400 = 5.9914646f; // ln (highHz / lowHz)
 constexpr int ringMask = Lirondo4Processor::scopeSize - 1;
 
+juce::Colour spectrumColour() { return juce::Colour (spectrumTeal).withAlpha (0.28f); }
+
 // The plot inside the frame, in the screen's own coordinates.
 struct Plot
 {
@@ -80,34 +82,49 @@ void prepareGround (const Plot& plot, Screen& screen, float scale)
     {
         screen.ground = juce::Image (juce::Image::RGB, pixelsW, pixelsH, false);
         screen.picture = juce::Image (juce::Image::RGB, pixelsW, pixelsH, false);
-        juce::Graphics pg (screen.ground);
-        pg.addTransform (juce::AffineTransform::scale ((float) pixelsW / (float) juce::jmax (1, w),
-                                                       (float) pixelsH / (float) juce::jmax (1, h)));
-        paintFrame (pg, (float) w, (float) h);
-        pg.setFont (monoFont (10.0f));
-        paintGrid (pg, plot);
+        {
+            juce::Graphics pg (screen.ground);
+            pg.addTransform (juce::AffineTransform::scale ((float) pixelsW / (float) juce::jmax (1, w),
+                                                           (float) pixelsH / (float) juce::jmax (1, h)));
+            paintFrame (pg, (float) w, (float) h);
+            pg.setFont (monoFont (10.0f));
+            paintGrid (pg, plot);
+        }
+
+        screen.groundUnderSpectrum = screen.ground.createCopy();
+        juce::Graphics under (screen.groundUnderSpectrum);
+        under.fillAll (spectrumColour());
     }
 }
 
-void paintSpectrum (juce::Graphics& g, const Plot& plot, const float* spectrumDb, double sampleRate)
+// The area under the spectrum, drawn straight into the picture over its ground (sx, sy: device pixels per unit).
+void paintSpectrum (Screen& screen, const Plot& plot, float sx, float sy)
 {
-    juce::Path shape;
-    shape.preallocateSpace (3 * ((int) plot.width / 2 + 4));
-    shape.startNewSubPath (Plot::left, plot.bottom);
+    auto& points = screen.spectrumOutline;
+    points.clear();
+    const auto add = [&points, sx, sy] (float x, float y) { points.push_back ({ x * sx, y * sy }); };
+    add (Plot::left, plot.bottom);
 
+    const auto sampleRate = (float) screen.processor.sampleRate;
     for (int p = 0; (float) p <= plot.width; p += 2)
     {
         const float hz = lowHz * std::exp ((float) p * ln400 / plot.width);
         const int bin = juce::jlimit (0, Screen::spectrumBins - 1,
-                                      juce::roundToInt (hz * (float) Screen::fftSize / (float) sampleRate));
-        const float v = juce::jlimit (0.0f, 1.0f, (spectrumDb[bin] + 100.0f) / 80.0f);
-        shape.lineTo (Plot::left + (float) p, plot.bottom - v * plot.height);
+                                      juce::roundToInt (hz * (float) Screen::fftSize / sampleRate));
+        const float v = juce::jlimit (0.0f, 1.0f, (screen.spectrumDb[bin] + 100.0f) / 80.0f);
+        add (Plot::left + (float) p, plot.bottom - v * plot.height);
     }
+    add (Plot::left + plot.width, plot.bottom);
 
-    shape.lineTo (Plot::left + plot.width, plot.bottom);
-    shape.closeSubPath();
-    g.setColour (juce::Colour (spectrumTeal).withAlpha (0.28f));
-    g.fillPath (shape);
+    auto& mask = screen.spectrumMask;
+    if (mask.getWidth() != screen.picture.getWidth() || mask.getHeight() != screen.picture.getHeight())
+        mask.setSize (screen.picture.getWidth(), screen.picture.getHeight());
+    addPolygon (mask, points.data(), (int) points.size());
+    // The spectrum is the first layer over the ground: where it covers a pixel fully, the pixel is the
+    // ground's under the colour.
+    const juce::Image::BitmapData data (screen.picture, juce::Image::BitmapData::readWrite);
+    const juce::Image::BitmapData under (screen.groundUnderSpectrum, juce::Image::BitmapData::readOnly);
+    mask.blendInto (data, spectrumColour().getPixelARGB(), &under);
 }
 
 void paintHarmonics (juce::Graphics& g, const Plot& plot, float keyHz)
@@ -385,7 +402,8 @@ void Screen::paint (juce::Graphics& g)
         pg.addTransform (juce::AffineTransform::scale ((float) picture.getWidth() / juce::jmax (1.0f, w),
                                                        (float) picture.getHeight() / juce::jmax (1.0f, h)));
 
-        paintSpectrum (pg, plot, spectrumDb, processor.sampleRate);
+        paintSpectrum (*this, plot, (float) picture.getWidth() / juce::jmax (1.0f, w),
+                       (float) picture.getHeight() / juce::jmax (1.0f, h));
         paintHarmonics (pg, plot, keyHz);
         // What this paint shows of the sound, kept so that the timer can tell when the next one would differ.
         for (int row = 0; row < Lro::numParams; ++row)

@@ -3,6 +3,7 @@
 #include "engine/sound/ShapeData.h"
 #include "engine/text/ParamTable.h"
 #include "processor/DisplayBlock.h"
+#include "ui/CoverageMask.h"
 
 #include <juce_dsp/juce_dsp.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -42,11 +43,15 @@ public:
     float spectrumDb[spectrumBins] {};
 
     // Painting's own caches: the ground, frame and grid for the current size, and the picture a paint
-    // composes on a copy of it at the display's resolution; how many paints ago the last trace was added
-    // (after fadesToClear fades every trace has gone); what the last paint showed.
+    // composes on a copy of it at the display's resolution (and the ground under the spectrum's colour);
+    // the coverage of the spectrum over the picture and the points of its outline; how many paints ago
+    // the last trace was added (after fadesToClear fades every trace has gone); what the last paint showed.
     static constexpr int fadesToClear = 16;
     juce::Image ground;
+    juce::Image groundUnderSpectrum; // the ground with the spectrum's colour over all of it
     juce::Image picture;
+    CoverageMask spectrumMask;
+    std::vector<juce::Point<float>> spectrumOutline;
     int fadesSinceTrace = fadesToClear;
     int paintedNote = -1;
     bool paintedSpectrum = false;
