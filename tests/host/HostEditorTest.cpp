@@ -57,8 +57,6 @@ protected:
         FormTest::SetUp();
         if (HasFatalFailure())
             return;
-        instance = instantiate();
-        ASSERT_NE (instance, nullptr);
         instance->enableAllBuses();
         instance->prepareToPlay (48000.0, 512);
     }
@@ -67,8 +65,7 @@ protected:
     {
         if (instance != nullptr)
             instance->releaseResources();
-        instance.reset();
-        format.reset();
+        FormTest::TearDown();
     }
 
     std::unique_ptr<juce::AudioProcessorEditor> openEditor()
@@ -127,7 +124,6 @@ protected:
         });
     }
 
-    std::unique_ptr<juce::AudioPluginInstance> instance;
 };
 
 TEST_P (HostedEditor, OpensAtTheLogicalSizeAndPaintsTheInstrumentsWindow)

@@ -15,26 +15,7 @@ namespace
 {
 using LroHost::Form;
 
-class HostedPlugin : public LroHost::FormTest
-{
-protected:
-    void SetUp() override
-    {
-        FormTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        instance = instantiate();
-        ASSERT_NE (instance, nullptr);
-    }
-
-    void TearDown() override
-    {
-        instance.reset();
-        format.reset();
-    }
-
-    std::unique_ptr<juce::AudioPluginInstance> instance;
-};
+using HostedPlugin = LroHost::FormTest;
 
 TEST_P (HostedPlugin, IdentityIsAnInstrumentByTovena)
 {
@@ -96,9 +77,8 @@ TEST_P (HostedPlugin, LatencyIsTheLimiterLookAhead)
     // port after a run: play a few blocks, then let messages through until the report is in.
     for (const auto& [rate, latency] : { std::pair { 44100.0, 66 }, std::pair { 48000.0, 72 } })
     {
-        juce::String error;
-        auto atRate = format->createInstanceFromDescription (description, rate, 512, error);
-        ASSERT_NE (atRate, nullptr) << error;
+        auto atRate = instantiate (rate);
+        ASSERT_NE (atRate, nullptr);
         atRate->enableAllBuses();
         atRate->prepareToPlay (rate, 512);
         juce::AudioBuffer<float> buffer (2, 512);

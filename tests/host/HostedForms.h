@@ -42,8 +42,8 @@ inline juce::PluginDescription describe (Form form, juce::AudioPluginFormat& for
     return found.isEmpty() ? juce::PluginDescription {} : *found.getFirst();
 }
 
-// A test of one form of the plug-in built into LIRONDO4_ARTEFACTS: SetUp finds it as a host would, and
-// instantiate() makes an instance at 48 kHz with 512-sample blocks.
+// A test of one form of the plug-in built into LIRONDO4_ARTEFACTS: SetUp finds it as a host would and
+// makes `instance`; instantiate() makes more, with 512-sample blocks.
 class FormTest : public testing::TestWithParam<Form>
 {
 protected:
@@ -52,12 +52,20 @@ protected:
         format = makeFormat (GetParam());
         description = describe (GetParam(), *format, artefacts);
         ASSERT_TRUE (description.name.isNotEmpty()) << "plug-in not found in " << artefacts.getFullPathName();
+        instance = instantiate();
+        ASSERT_NE (instance, nullptr);
     }
 
-    std::unique_ptr<juce::AudioPluginInstance> instantiate()
+    void TearDown() override
+    {
+        instance.reset();
+        format.reset();
+    }
+
+    std::unique_ptr<juce::AudioPluginInstance> instantiate (double rate = 48000.0)
     {
         juce::String error;
-        auto made = format->createInstanceFromDescription (description, 48000.0, 512, error);
+        auto made = format->createInstanceFromDescription (description, rate, 512, error);
         EXPECT_NE (made, nullptr) << error;
         return made;
     }
@@ -65,5 +73,6 @@ protected:
     const juce::File artefacts { LIRONDO4_ARTEFACTS };
     std::unique_ptr<juce::AudioPluginFormat> format;
     juce::PluginDescription description;
+    std::unique_ptr<juce::AudioPluginInstance> instance;
 };
 } // namespace LroHost

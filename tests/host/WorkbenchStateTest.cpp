@@ -139,11 +139,9 @@ protected:
         FormTest::SetUp();
         if (HasFatalFailure())
             return;
-        original = instantiate();
-        ASSERT_NE (original, nullptr);
         fresh = instantiate();
         ASSERT_NE (fresh, nullptr);
-        original->prepareToPlay (48000.0, 512);
+        instance->prepareToPlay (48000.0, 512);
         fresh->prepareToPlay (48000.0, 512);
     }
 
@@ -152,15 +150,14 @@ protected:
         if (editor != nullptr)
             editor->removeFromDesktop();
         editor.reset();
-        original.reset();
         fresh.reset();
-        format.reset();
+        FormTest::TearDown();
     }
 
     // The plug-in's own window, in a window of the host's at the top-left corner of the screen.
     void openEditor()
     {
-        editor.reset (original->createEditorIfNeeded());
+        editor.reset (instance->createEditorIfNeeded());
         ASSERT_NE (editor, nullptr);
         editor->setTopLeftPosition (0, 0);
         editor->addToDesktop (juce::ComponentPeer::windowIsTemporary);
@@ -184,20 +181,21 @@ protected:
                 if (check())
                     return;
                 screen.wakeOwnersOf ((unsigned long) editor->getPeer()->getNativeHandle());
-                LroHost::pumpMessages (*original, 48000.0);
+                LroHost::pumpMessages (*instance, 48000.0);
             }
         }
         ADD_FAILURE() << "a click at " << point.toString() << " had no effect";
     }
 
-    std::unique_ptr<juce::AudioPluginInstance> original, fresh;
+    // `instance` is the one the window edits; `fresh` is restored from its state.
+    std::unique_ptr<juce::AudioPluginInstance> fresh;
     std::unique_ptr<juce::AudioProcessorEditor> editor;
     LroHost::HostScreen screen;
 };
 
 TEST_P (WorkbenchInHost, BarsDrawnInThePluginsWindowRoundTripThroughItsState)
 {
-    const auto before = soundOf (GetParam(), *original);
+    const auto before = soundOf (GetParam(), *instance);
     ASSERT_TRUE (before.barsA.isNotEmpty());
     ASSERT_GE (before.tone, 0) << "the first program has a tone";
 
@@ -211,23 +209,23 @@ TEST_P (WorkbenchInHost, BarsDrawnInThePluginsWindowRoundTripThroughItsState)
     // idle time), and now and then it misses the first one: each click is repeated until what it does
     // shows, the Workbench page on the screen and each edit in the saved state.
     clickUntil (workbenchButton, [this] { return workbenchIsShown (screen); });
-    clickUntil (flatButton, [&] { return soundOf (GetParam(), *original).barsA == bars ({}, "0.7000"); });
-    clickUntil (barPoint (20, 0.5f), [&] { return soundOf (GetParam(), *original).barsA == flatA; });
+    clickUntil (flatButton, [&] { return soundOf (GetParam(), *instance).barsA == bars ({}, "0.7000"); });
+    clickUntil (barPoint (20, 0.5f), [&] { return soundOf (GetParam(), *instance).barsA == flatA; });
     clickAt (spectrumBButton);
-    clickUntil (harmonicsButton, [&] { return soundOf (GetParam(), *original).barsB.startsWith ("1.0000 0.5000 0.3300"); });
-    clickUntil (barPoint (2, 1.0f), [&] { return soundOf (GetParam(), *original).barsB == harmonicsB; });
-    LroHost::pumpMessages (*original, 48000.0);
+    clickUntil (harmonicsButton, [&] { return soundOf (GetParam(), *instance).barsB.startsWith ("1.0000 0.5000 0.3300"); });
+    clickUntil (barPoint (2, 1.0f), [&] { return soundOf (GetParam(), *instance).barsB == harmonicsB; });
+    LroHost::pumpMessages (*instance, 48000.0);
 
-    const auto edited = soundOf (GetParam(), *original);
+    const auto edited = soundOf (GetParam(), *instance);
     EXPECT_EQ (edited.barsA, flatA);
     EXPECT_EQ (edited.barsB, harmonicsB);
     EXPECT_EQ (edited.curveOT, before.curveOT);
     EXPECT_EQ (edited.curveF, before.curveF);
     EXPECT_EQ (edited.tone, -1);
-    EXPECT_NEAR (partialsOf (*original), 16.0f, 1.0e-3f) << "the last preset sets 16 partials";
+    EXPECT_NEAR (partialsOf (*instance), 16.0f, 1.0e-3f) << "the last preset sets 16 partials";
 
     juce::MemoryBlock state;
-    original->getStateInformation (state);
+    instance->getStateInformation (state);
     fresh->setStateInformation (state.getData(), (int) state.getSize());
     LroHost::pumpMessages (*fresh, 48000.0);
 
