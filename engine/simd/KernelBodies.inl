@@ -119,17 +119,32 @@ inline VD expReduced (VD r)
     return low + r8 * high;
 }
 
-// e^x for x <= 0; below -708 (where e^x is subnormal) it gives 0.
-inline VD expNonPositive (VD wanted)
+// x = n ln 2 + r for x <= 0, |r| <= ln 2 / 2, and scale = 2^n; x is held at -708 below that (where e^x
+// is subnormal), and `tiny` marks those lanes.
+struct ExpReduction
 {
-    const VL tiny = wanted < -708.0;
-    const VD x = tiny ? splat (-708.0) : wanted;
+    VL tiny;
+    VD r, scale;
+};
+
+inline ExpReduction reduceNonPositive (VD wanted)
+{
+    ExpReduction e;
+    e.tiny = wanted < -708.0;
+    const VD x = e.tiny ? splat (-708.0) : wanted;
     const VD shifted = x * (1.0 / ln2Hi) + roundShifter;
     const VD n = shifted - roundShifter;
-    VD r = x - n * ln2Hi;
-    r = r - n * ln2Lo;
-    const VL exponent = (bits<VL> (shifted) - bits<VL> (splat (roundShifter)) + 1023) << 52;
-    return tiny ? splat (0.0) : expReduced (r) * bits<VD> (exponent);
+    e.r = x - n * ln2Hi;
+    e.r = e.r - n * ln2Lo;
+    e.scale = bits<VD> ((bits<VL> (shifted) - bits<VL> (splat (roundShifter)) + 1023) << 52);
+    return e;
+}
+
+// e^x for x <= 0; below -708 it gives 0.
+inline VD expNonPositive (VD wanted)
+{
+    const ExpReduction e = reduceNonPositive (wanted);
+    return e.tiny ? splat (0.0) : expReduced (e.r) * e.scale;
 }
 
 // log1p(y) for 0 <= y <= 1.
@@ -194,20 +209,14 @@ void saturatorIntegrals (const double* v, double* integral, int n, const Saturat
 // 2^n (e^r - 1) + (2^n - 1), where the second term is exact.
 inline VD expm1NonPositive (VD wanted)
 {
-    const VL tiny = wanted < -708.0;
-    const VD x = tiny ? splat (-708.0) : wanted;
-    const VD shifted = x * (1.0 / ln2Hi) + roundShifter;
-    const VD n = shifted - roundShifter;
-    VD r = x - n * ln2Hi;
-    r = r - n * ln2Lo;
+    const ExpReduction e = reduceNonPositive (wanted);
     VD p = splat (1.0 / 6227020800.0); // 1/13!
     constexpr double inverseFactorials[] = { 1.0 / 479001600.0, 1.0 / 39916800.0, 1.0 / 3628800.0, 1.0 / 362880.0,
                                              1.0 / 40320.0, 1.0 / 5040.0, 1.0 / 720.0, 1.0 / 120.0, 1.0 / 24.0,
                                              1.0 / 6.0, 0.5, 1.0 };
     for (double c : inverseFactorials)
-        p = p * r + c;
-    const VD scale = bits<VD> ((bits<VL> (shifted) - bits<VL> (splat (roundShifter)) + 1023) << 52);
-    return tiny ? splat (-1.0) : scale * (p * r) + (scale - 1.0);
+        p = p * e.r + c;
+    return e.tiny ? splat (-1.0) : e.scale * (p * e.r) + (e.scale - 1.0);
 }
 
 // tanh x = -m / (2 + m) with m = e^-2|x| - 1, signed.
@@ -489,21 +498,31 @@ void lineBlock (LineBlock& line)
     line.writePos = writePos + len;
 }
 
-void sines (const float* x, float* out, int n)
+// sin and cos of x, |x| up to about 100: reduction by pi/2 in three parts, series on [-pi/4, pi/4].
+inline void sinCosF (VF x, VF& s, VF& c)
 {
     constexpr float halfPi1 = 0x1.92p+0f, halfPi2 = 0x1.fb5444p-12f, halfPi3 = 0x1.68c234p-39f; // pi/2 in three parts
     constexpr float shifter = 0x1.8p23f;
+    const VF shifted = x * (float) (2.0 / 3.14159265358979323846) + shifter;
+    const VF k = shifted - shifter;
+    const VF r = ((x - k * halfPi1) - k * halfPi2) - k * halfPi3;
+    const VF z = r * r;
+    const VF sinR = r + r * z * (-1.0f / 6.0f + z * (1.0f / 120.0f + z * (-1.0f / 5040.0f + z * (1.0f / 362880.0f))));
+    const VF cosR = 1.0f - z * (0.5f - z * (1.0f / 24.0f - z * (1.0f / 720.0f - z * (1.0f / 40320.0f - z * (1.0f / 3628800.0f)))));
+    const VI quadrant = bits<VI> (shifted) - bits<VI> (splat (shifter));
+    const VI odd = (quadrant & 1) != 0;
+    const VF sinV = odd ? cosR : sinR;
+    const VF cosV = odd ? sinR : cosR;
+    s = ((quadrant & 2) != 0) ? -sinV : sinV;
+    c = (((quadrant + 1) & 2) != 0) ? -cosV : cosV;
+}
+
+void sines (const float* x, float* out, int n)
+{
     forVectors<floatLanes> (x, out, n, [] (const float* in, float* o) {
-        const VF v = load<VF> (in);
-        const VF shifted = v * (float) (2.0 / 3.14159265358979323846) + shifter;
-        const VF k = shifted - shifter;
-        const VF r = ((v - k * halfPi1) - k * halfPi2) - k * halfPi3;
-        const VF z = r * r;
-        const VF sinR = r + r * z * (-1.0f / 6.0f + z * (1.0f / 120.0f + z * (-1.0f / 5040.0f + z * (1.0f / 362880.0f))));
-        const VF cosR = 1.0f - z * (0.5f - z * (1.0f / 24.0f - z * (1.0f / 720.0f - z * (1.0f / 40320.0f - z * (1.0f / 3628800.0f)))));
-        const VI quadrant = bits<VI> (shifted) - bits<VI> (splat (shifter));
-        const VF value = ((quadrant & 1) != 0) ? cosR : sinR;
-        store (o, ((quadrant & 2) != 0) ? -value : value);
+        VF s, c;
+        sinCosF (load<VF> (in), s, c);
+        store (o, s);
     });
 }
 
@@ -537,25 +556,6 @@ inline VF exp2F (VF x)
                      2.402265069591007e-1f, 6.931471805599453e-1f, 1.0f })
         p = p * r + c;
     return p * bits<VF> ((bits<VI> (shifted) - bits<VI> (splat (shifter)) + 127) << 23);
-}
-
-// sin and cos of x, |x| up to about 100: reduction by pi/2 in three parts, series on [-pi/4, pi/4].
-inline void sinCosF (VF x, VF& s, VF& c)
-{
-    constexpr float halfPi1 = 0x1.92p+0f, halfPi2 = 0x1.fb5444p-12f, halfPi3 = 0x1.68c234p-39f; // pi/2 in three parts
-    constexpr float shifter = 0x1.8p23f;
-    const VF shifted = x * (float) (2.0 / 3.14159265358979323846) + shifter;
-    const VF k = shifted - shifter;
-    const VF r = ((x - k * halfPi1) - k * halfPi2) - k * halfPi3;
-    const VF z = r * r;
-    const VF sinR = r + r * z * (-1.0f / 6.0f + z * (1.0f / 120.0f + z * (-1.0f / 5040.0f + z * (1.0f / 362880.0f))));
-    const VF cosR = 1.0f - z * (0.5f - z * (1.0f / 24.0f - z * (1.0f / 720.0f - z * (1.0f / 40320.0f - z * (1.0f / 3628800.0f)))));
-    const VI quadrant = bits<VI> (shifted) - bits<VI> (splat (shifter));
-    const VI odd = (quadrant & 1) != 0;
-    const VF sinV = odd ? cosR : sinR;
-    const VF cosV = odd ? sinR : cosR;
-    s = ((quadrant & 2) != 0) ? -sinV : sinV;
-    c = (((quadrant + 1) & 2) != 0) ? -cosV : cosV;
 }
 
 // atan t for 0 <= t <= 1: reduced past tan(pi/8) by (t - 1) / (t + 1), then a minimax polynomial.

@@ -130,13 +130,8 @@ void noteOff (VoiceEngine& engine, int note);
 void renderVoices (VoiceEngine& engine, const float* params, const ShapeData& shape,
                    float* left, float* right, int n);
 
-// Adds one sub-block (len 1..32) of one voice into outL and outR; ends the voice when its volume
-// envelope has finished.
-void renderVoiceBlock (Voice& voice, const float* params, const ShapeData& shape, float* outL, float* outR,
-                       int len, float sinA, float sinB, float modWheel, float bendCents, uint32_t& rngState);
-
-// Adds one sub-block of `count` voices, rendered together, in voice order as far as the engine's random
-// draws go; equal to rendering them one after another with renderVoiceBlock.
+// Adds one sub-block (len 1..32) of `count` voices, rendered together, into outL and outR, drawing the
+// engine's random numbers in voice order; ends each voice whose volume envelope has finished.
 struct SubBlock;
 void renderVoiceGroup (Voice* const* voices, int count, const SubBlock& block, float* outL, float* outR, uint32_t& rngState);
 

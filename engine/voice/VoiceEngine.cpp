@@ -106,10 +106,11 @@ void noteOn (VoiceEngine& engine, const float* params, int note, float velocity)
     voice.time = 0.0f;
     voice.velocity = velocity;
 
+    const float depth = cleanDepth (voice);
     for (auto& line : voice.delayLines)
     {
         clearDelayLine (line);
-        keepReadsClean (line, cleanDepth (voice));
+        keepReadsClean (line, depth);
         line.detuneRand = 2.0f * nextRandom (engine.rngState) - 1.0f;
     }
 

@@ -302,12 +302,18 @@ void renderLinesPerSample (Voice& voice, const VoiceSetup& setup, const float* e
 void renderLines (Voice& voice, const VoiceSetup& setup, const float* e, float* sumL, float* sumR)
 {
     const int k = setup.lines;
-    // Coupling reads every line as deep as any of the voice's taps; Catmull-Rom reaches two samples further.
-    float deepest = cleanDepth (voice) - 3.0f;
+    bool stale = false;
     for (int l = 0; l < k; ++l)
-        deepest = std::max ({ deepest, setup.line[l].longestTap, setup.line[l].tapStart[0], setup.line[l].loopLen });
-    for (int l = 0; l < k; ++l)
-        keepReadsClean (voice.delayLines[l], deepest + 3.0f);
+        stale = stale || voice.delayLines[l].writePos < voice.delayLines[l].staleEnd;
+    if (stale)
+    {
+        // Coupling reads every line as deep as any of the voice's taps; Catmull-Rom reaches two samples further.
+        float deepest = cleanDepth (voice) - 3.0f;
+        for (int l = 0; l < k; ++l)
+            deepest = std::max ({ deepest, setup.line[l].longestTap, setup.line[l].tapStart[0], setup.line[l].loopLen });
+        for (int l = 0; l < k; ++l)
+            keepReadsClean (voice.delayLines[l], deepest + 3.0f);
+    }
     bool blockwise = true;
     for (int l = 0; l < k && blockwise; ++l)
         blockwise = readsOnlyOlderSamples (setup.line[l], setup.len);
@@ -453,13 +459,6 @@ void renderVoiceGroup (Voice* const* voices, int count, const SubBlock& block, f
         storeOutputStates (*voices[v], v, outputs);
         finishBlock (*voices[v], setups[v].lines);
     }
-}
-
-void renderVoiceBlock (Voice& voice, const float* params, const ShapeData& shape, float* outL, float* outR,
-                       int len, float sinA, float sinB, float modWheel, float bendCents, uint32_t& rngState)
-{
-    Voice* const one[1] = { &voice };
-    renderVoiceGroup (one, 1, { params, &shape, len, sinA, sinB, modWheel, bendCents }, outL, outR, rngState);
 }
 
 } // namespace Lro

@@ -56,7 +56,7 @@ LinePans linePans (int k, float width)
 // The inputs of a voice's lines that come from the parameters and the sample rate alone.
 struct LineInputs
 {
-    float spreadScale, spread, driftAmount, driftRate, dt, follow, tunnelSamples;
+    float spreadScale, spread, driftAmount, driftRate, dt, follow;
 };
 
 LineInputs lineInputs (Voice& voice, const float* params, int len)
@@ -68,7 +68,6 @@ LineInputs lineInputs (Voice& voice, const float* params, int len)
     in.driftAmount = params[Row::drift];
     in.driftRate = params[Row::driftRate];
     in.dt = (float) len / sr;
-    in.tunnelSamples = (params[Row::tunnel] + 4.0f) * sr / 1000.0f;
     in.follow = voice.memo.driftFollow.get ({ in.dt, in.driftRate }, [&] { return driftFollow (in.dt, in.driftRate); });
     return in;
 }
