@@ -36,8 +36,9 @@ const VoiceEngine& blankEngine()
     return *blank;
 }
 
-// Brings the voices back to a newly built engine's state but keeps their line buffers: the lines a
-// render wrote are cleared, the others are still zero (a render of one note touches three of 24).
+// Brings the voices back to a newly built engine's state but keeps their line buffers. What a render
+// wrote is emptied as a note-on empties a line: marked stale, and zeroed only where a later read would
+// reach it before the line's own writes.
 void resetVoices (VoiceEngine& engine)
 {
     const VoiceEngine& blank = blankEngine();
@@ -46,17 +47,21 @@ void resetVoices (VoiceEngine& engine)
     {
         Voice& voice = engine.voices[v];
         std::vector<float> buffers[maxLines];
+        int32_t staleEnds[maxLines];
         for (int l = 0; l < maxLines; ++l)
         {
             DelayLine& line = voice.delayLines[l];
-            if (line.writePos != 0 || line.staleEnd != 0 || line.primed)
-                std::fill (line.buffer.begin(), line.buffer.end(), 0.0f);
+            clearDelayLine (line);
+            staleEnds[l] = line.staleEnd;
             buffers[l] = std::move (line.buffer);
         }
 
         voice = blank.voices[v];
         for (int l = 0; l < maxLines; ++l)
+        {
             voice.delayLines[l].buffer = std::move (buffers[l]);
+            voice.delayLines[l].staleEnd = staleEnds[l];
+        }
     }
 
     engine.sampleRate = blank.sampleRate;
