@@ -103,6 +103,10 @@ public:
     int32_t voiceResetSeen = 0;
     float levelSmoothed = 0.0f;
 
+    // The editor's copy of the shape, and its hand-off to the audio thread, under shapeLock.
+    Lro::ShapeData copySharedShape() const;
+    void handOffShape (const Lro::ShapeData& shape);
+
     // The highest sample rate prepareToPlay accepts; anything above it (or not finite) is ignored.
     static constexpr double maxSampleRate = 1.0e6;
 
@@ -117,8 +121,6 @@ private:
     void setRow (int row, float plainValue);
     void setSound (const Lro::ShapeData& shape, int32_t newTone, const juce::String& name,
                    const juce::String& newCharacter, bool isFactorySound);
-    void handOffShape (const Lro::ShapeData& shape);
-    Lro::ShapeData copySharedShape() const;
 
     bool prepared = false; // processBlock renders nothing until the first prepareToPlay
 

@@ -368,8 +368,8 @@ bool Screen::pictureChanged() const
         if (processor.paramValues[row]->load() != paintedValues[row])
             return true;
 
-    const juce::SpinLock::ScopedLockType lock (processor.shapeLock);
-    return std::memcmp (&processor.sharedShape, &paintedShape, sizeof (paintedShape)) != 0;
+    const Lro::ShapeData shape = processor.copySharedShape();
+    return std::memcmp (&shape, &paintedShape, sizeof (paintedShape)) != 0;
 }
 
 // The window reaches count + P + 2 samples back from the write position.
@@ -399,19 +399,16 @@ void Screen::paint (juce::Graphics& g)
     {
         juce::Graphics pg (picture);
         pg.drawImageAt (ground, 0, 0);
-        pg.addTransform (juce::AffineTransform::scale ((float) picture.getWidth() / juce::jmax (1.0f, w),
-                                                       (float) picture.getHeight() / juce::jmax (1.0f, h)));
+        const float sx = (float) picture.getWidth() / juce::jmax (1.0f, w);
+        const float sy = (float) picture.getHeight() / juce::jmax (1.0f, h);
+        pg.addTransform (juce::AffineTransform::scale (sx, sy));
 
-        paintSpectrum (*this, plot, (float) picture.getWidth() / juce::jmax (1.0f, w),
-                       (float) picture.getHeight() / juce::jmax (1.0f, h));
+        paintSpectrum (*this, plot, sx, sy);
         paintHarmonics (pg, plot, keyHz);
         // What this paint shows of the sound, kept so that the timer can tell when the next one would differ.
         for (int row = 0; row < Lro::numParams; ++row)
             paintedValues[row] = processor.paramValues[row]->load();
-        {
-            const juce::SpinLock::ScopedLockType lock (processor.shapeLock);
-            paintedShape = processor.sharedShape;
-        }
+        paintedShape = processor.copySharedShape();
         paintedNote = lastNote;
         paintedSpectrum = spectrumShows (spectrumDb);
 

@@ -19,19 +19,9 @@ float toHundredths (float value) { return std::round (value * 100.0f) / 100.0f; 
 template <typename Change>
 void editShape (Lirondo4Processor& processor, Change&& change)
 {
-    Lro::ShapeData shape;
-    {
-        const juce::SpinLock::ScopedLockType lock (processor.shapeLock);
-        shape = processor.sharedShape;
-    }
-
+    Lro::ShapeData shape = processor.copySharedShape();
     change (shape);
-
-    {
-        const juce::SpinLock::ScopedLockType lock (processor.shapeLock);
-        processor.sharedShape = shape;
-        processor.shapeChanged.store (true);
-    }
+    processor.handOffShape (shape);
 
     processor.setTone (-1);
     processor.writeExtraState();
@@ -129,12 +119,7 @@ void BarsEditor::paint (juce::Graphics& g)
     if (! plot.isUsable())
         return;
 
-    Lro::ShapeData shape;
-    {
-        const juce::SpinLock::ScopedLockType lock (processor.shapeLock);
-        shape = processor.sharedShape;
-    }
-
+    Lro::ShapeData shape = processor.copySharedShape();
     const float* bars = shownBars (shape, showsB);
     const int count = juce::roundToInt (processor.paramValues[Lro::Row::partials]->load());
 
