@@ -23,11 +23,7 @@ namespace
 {
 using LroHost::Form;
 
-void pumpMessages (int milliseconds)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
-}
-
+using LroHost::closeCarefully;
 using LroHost::colourDistance;
 using LroHost::HostScreen;
 using LroHost::isShownAt;
@@ -80,50 +76,16 @@ protected:
         return editor;
     }
 
-    // JUCE 7.0.5's LV2 hosting answers a configure event of the plug-in's window with an asynchronous
-    // call on its embedding component: a host that deletes the window with such a call pending
-    // crashes. Like a careful host, hide the window and let every pending call run first.
-    static void closeEditor (std::unique_ptr<juce::AudioProcessorEditor> editor)
-    {
-        editor->setVisible (false);
-        editor->removeFromDesktop();
-        for (int round = 0; round < 3; ++round)
-        {
-            std::atomic<bool> reached { false };
-            juce::MessageManager::callAsync ([&reached] { reached = true; });
-            for (int wait = 0; wait < 100 && ! reached; ++wait)
-                pumpMessages (5);
-        }
-        editor.reset();
-        pumpMessages (10);
-    }
-
-    // Colours only this editor paints, at points of its canvas: the meter's ink, the screen's ground, a white key.
-    struct Sample
-    {
-        int x, y;
-        juce::Colour colour;
-        const char* what;
-    };
-    static inline const Sample logicalSizeSamples[] { { 900, 30, juce::Colour (0xff0b0806), "meter" },
-                                                      { 18, 494, juce::Colour (0xff1a0c05), "screen ground" },
-                                                      { 30, 702, juce::Colour (0xffefe4cc), "white key" } };
-
     // Waits until the host's window is on the screen at the editor's logical size and every sample
     // shows the instrument's own painting there; whether it did.
     static bool waitUntilShownAtTheLogicalSize (HostScreen& screen, juce::AudioProcessorEditor& editor)
     {
         return pumpUntil (screen, editor, [&]
         {
-            if (editor.getWidth() != 1060 || editor.getHeight() != 740 || ! isShownAt (screen, editor, { left, top, 1060, 740 }))
-                return false;
-            for (const auto& sample : logicalSizeSamples)
-                if (colourDistance (screen.at (left + sample.x, top + sample.y), sample.colour) > 3)
-                    return false;
-            return true;
+            return editor.getWidth() == 1060 && editor.getHeight() == 740 && isShownAt (screen, editor, { left, top, 1060, 740 })
+                && LroHost::showsIdleEditor (screen, { left, top });
         });
     }
-
 };
 
 TEST_P (HostedEditor, OpensAtTheLogicalSizeAndPaintsTheInstrumentsWindow)
@@ -140,10 +102,10 @@ TEST_P (HostedEditor, OpensAtTheLogicalSizeAndPaintsTheInstrumentsWindow)
     EXPECT_EQ (editor->getWidth(), 1060);
     EXPECT_EQ (editor->getHeight(), 740);
     EXPECT_TRUE (isShownAt (screen, *editor, { left, top, 1060, 740 })) << "the host's window is not where it was put";
-    for (const auto& sample : logicalSizeSamples)
+    for (const auto& sample : LroHost::idleEditorSamples)
         EXPECT_LE (colourDistance (screen.at (left + sample.x, top + sample.y), sample.colour), 3) << sample.what;
     keepScreenshot (GetParam() == Form::lv2 ? "host-lv2.png" : "host-vst3.png", ! painted);
-    closeEditor (std::move (editor));
+    closeCarefully (std::move (editor));
 }
 
 TEST_P (HostedEditor, HostSideResizeKeepsTheAspectRatio)
@@ -184,7 +146,7 @@ TEST_P (HostedEditor, HostSideResizeKeepsTheAspectRatio)
         EXPECT_LE (colourDistance (screen.at (belowTheEditor.x, belowTheEditor.y), juce::Colours::black), 3) << "below the editor";
     }
     keepScreenshot (vst3 ? "host-vst3-resized.png" : "host-lv2-resized.png", ! scaled);
-    closeEditor (std::move (editor));
+    closeCarefully (std::move (editor));
 }
 
 TEST_P (HostedEditor, FiftyOpeningsWhileTheAudioThreadPlaysNeitherCrashNorLeakNorStallIt)
@@ -219,18 +181,18 @@ TEST_P (HostedEditor, FiftyOpeningsWhileTheAudioThreadPlaysNeitherCrashNorLeakNo
 
     // The first opening fills caches (fonts, images) that later ones reuse.
     openEditor().reset();
-    pumpMessages (100);
+    LroHost::runMessages (100);
     const auto heapBefore = mallinfo2().uordblks;
 
     for (int cycle = 0; cycle < 50; ++cycle)
     {
         auto editor = openEditor();
         ASSERT_NE (editor, nullptr);
-        pumpMessages (40);
-        closeEditor (std::move (editor));
+        LroHost::runMessages (40);
+        closeCarefully (std::move (editor));
     }
 
-    pumpMessages (200);
+    LroHost::runMessages (200);
     const auto heapAfter = mallinfo2().uordblks;
     stop.store (true);
     audio.join();

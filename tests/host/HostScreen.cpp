@@ -1,6 +1,8 @@
 #include "host/HostScreen.h"
 
 #include <X11/Xlib.h>
+
+#include <atomic>
 #include <X11/Xutil.h>
 
 namespace LroHost
@@ -76,6 +78,31 @@ bool pumpUntil (HostScreen& screen, juce::Component& hostWindow, const std::func
         juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
     }
     return true;
+}
+
+bool showsIdleEditor (const HostScreen& screen, juce::Point<int> origin)
+{
+    for (const auto& sample : idleEditorSamples)
+        if (colourDistance (screen.at (origin.x + sample.x, origin.y + sample.y), sample.colour) > 3)
+            return false;
+    return true;
+}
+
+void runMessages (int milliseconds) { juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds); }
+
+void closeCarefully (std::unique_ptr<juce::Component> window)
+{
+    window->setVisible (false);
+    window->removeFromDesktop();
+    for (int round = 0; round < 3; ++round)
+    {
+        std::atomic<bool> reached { false };
+        juce::MessageManager::callAsync ([&reached] { reached = true; });
+        for (int wait = 0; wait < 100 && ! reached; ++wait)
+            runMessages (5);
+    }
+    window.reset();
+    runMessages (10);
 }
 
 bool isShownAt (const HostScreen& screen, juce::Component& hostWindow, juce::Rectangle<int> bounds)

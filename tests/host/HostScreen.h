@@ -11,9 +11,12 @@
 // holder. An empty message to each window makes its owner's socket readable, and its run loop then
 // handles everything queued.
 
+#include "support/ColourDistance.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <memory>
 
 struct _XDisplay;
 
@@ -53,9 +56,27 @@ bool pumpUntil (HostScreen& screen, juce::Component& hostWindow, const std::func
 // The host's window is on the screen at these bounds.
 bool isShownAt (const HostScreen& screen, juce::Component& hostWindow, juce::Rectangle<int> bounds);
 
-inline int colourDistance (juce::Colour a, juce::Colour b)
+using LroTest::colourDistance;
+
+// Colours only the instrument's own editor paints, at points of its canvas at scale 1: the meter's ink,
+// the screen's ground, a white key.
+struct CanvasSample
 {
-    return juce::jmax (std::abs (a.getRed() - b.getRed()), std::abs (a.getGreen() - b.getGreen()),
-                       std::abs (a.getBlue() - b.getBlue()));
-}
+    int x, y;
+    juce::Colour colour;
+    const char* what;
+};
+inline const CanvasSample idleEditorSamples[] { { 900, 30, juce::Colour (0xff0b0806), "meter" },
+                                                { 18, 494, juce::Colour (0xff1a0c05), "screen ground" },
+                                                { 30, 702, juce::Colour (0xffefe4cc), "white key" } };
+
+// Every sample shows, with the canvas's top-left corner at `origin` on the screen.
+bool showsIdleEditor (const HostScreen& screen, juce::Point<int> origin);
+
+void runMessages (int milliseconds);
+
+// JUCE 7.0.5's LV2 hosting answers a configure event of the plug-in's window with an asynchronous call
+// on its embedding component: a host that deletes the window with such a call pending crashes. Like a
+// careful host, this hides the window and lets every pending call run before deleting it.
+void closeCarefully (std::unique_ptr<juce::Component> window);
 } // namespace LroHost

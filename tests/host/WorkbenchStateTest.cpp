@@ -21,7 +21,7 @@ namespace
 {
 using LroHost::Form;
 
-void runMessages (int milliseconds) { juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds); }
+using LroHost::runMessages;
 
 // A left click on the X server at a point of the screen, then time for the plug-in to act on it.
 void clickAt (juce::Point<int> screen)
@@ -39,15 +39,6 @@ const juce::Point<int> workbenchButton { 806, 30 };
 const juce::Point<int> spectrumBButton { 14 + 185, 84 + 45 };
 const juce::Point<int> harmonicsButton { 14 + 705, 84 + 45 };
 const juce::Point<int> flatButton { 14 + 857, 84 + 45 };
-
-// The player page shows, painted by the plug-in's own editor: the meter's ink, the screen's ground, a
-// white key.
-bool playerPageIsShown (const LroHost::HostScreen& screen)
-{
-    return LroHost::colourDistance (screen.at (900, 30), juce::Colour (0xff0b0806)) <= 3
-        && LroHost::colourDistance (screen.at (18, 494), juce::Colour (0xff1a0c05)) <= 3
-        && LroHost::colourDistance (screen.at (30, 702), juce::Colour (0xffefe4cc)) <= 3;
-}
 
 // An empty bar of the bar editor shows its ground colour, where the player page has a knob.
 bool workbenchIsShown (const LroHost::HostScreen& screen)
@@ -148,8 +139,7 @@ protected:
     void TearDown() override
     {
         if (editor != nullptr)
-            editor->removeFromDesktop();
-        editor.reset();
+            LroHost::closeCarefully (std::move (editor));
         fresh.reset();
         FormTest::TearDown();
     }
@@ -163,7 +153,7 @@ protected:
         editor->addToDesktop (juce::ComponentPeer::windowIsTemporary);
         editor->setVisible (true);
         ASSERT_TRUE (screen.isOpen());
-        ASSERT_TRUE (LroHost::pumpUntil (screen, *editor, [this] { return playerPageIsShown (screen); }))
+        ASSERT_TRUE (LroHost::pumpUntil (screen, *editor, [this] { return LroHost::showsIdleEditor (screen, {}); }))
             << "the plug-in's window did not show its player page";
         ASSERT_GE (editor->getWidth(), 1060);
         ASSERT_GE (editor->getHeight(), 740);

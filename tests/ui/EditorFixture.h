@@ -5,6 +5,7 @@
 // on the (virtual) screen, and reading pixels.
 
 #include "processor/Lirondo4Processor.h"
+#include "support/ColourDistance.h"
 #include "ui/Lirondo4Editor.h"
 
 #include <gtest/gtest.h>
@@ -34,12 +35,7 @@ inline void pumpMessages (int milliseconds)
 
 inline juce::Colour pixel (const juce::Image& image, int x, int y) { return image.getPixelAt (x, y); }
 
-// Largest difference of the three colour channels.
-inline int colourDistance (juce::Colour a, juce::Colour b)
-{
-    return juce::jmax (std::abs (a.getRed() - b.getRed()), std::abs (a.getGreen() - b.getGreen()),
-                       std::abs (a.getBlue() - b.getBlue()));
-}
+using LroTest::colourDistance;
 
 class EditorTest : public testing::Test
 {
